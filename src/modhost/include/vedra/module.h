@@ -1,0 +1,59 @@
+#pragma once
+// Everything a Vedra plug-in module needs. A module is a Qt plugin in the program's "Modules"
+// folder that implements IVedraModule and names itself in its metadata file:
+//
+//   class MyModule : public QObject, public IVedraModule {
+//     Q_OBJECT
+//     Q_PLUGIN_METADATA(IID VedraModule_iid FILE "mymodule.json")   // {"name": "Module1"}
+//     Q_INTERFACES(IVedraModule)
+//     ...
+//   };
+//
+// The host calls a module only on the main thread. A module must not let an exception escape a
+// call; the host drops any that does and carries on.
+#include <QString>
+#include <QStringList>
+#include <QtPlugin>
+
+class QWidget;
+
+// What the host offers to a module.
+class IVedraHost {
+ public:
+  // Notification codes a module may send with notify().
+  enum Notification {
+    OpenFunction = 1046,  // first: module name, second: function name
+    Settings = 1047,      // first: setting name, second: "|"-separated values
+    LocalMirror = 1048,   // first: operation name, second: "|"-separated values
+    State = 1049,         // first: keyword ("contactadd", ...)
+    Close = 1054,         // no texts
+  };
+
+  virtual ~IVedraHost() = default;
+  // Global variables: keys match without regard to letter case; empty means unset.
+  virtual QString g(const QString& name) const = 0;
+  virtual void setvalue(const QString& name, const QString& value) = 0;
+  // A shared object of the host by its registered name ("FrameTcpSmsGw", ...), or null.
+  virtual void* m(const QString& name) const = 0;
+  // Sends a notification to the main window and waits until it has been handled. Unknown codes
+  // are ignored.
+  virtual void notify(int code, const QString& first = {}, const QString& second = {}) = 0;
+};
+
+class IVedraModule {
+ public:
+  virtual ~IVedraModule() = default;
+  // Called once, right after loading.
+  virtual void attach(IVedraHost* host) = 0;
+  // Builds the module's frame (called once at start-up with 0). The host takes the frame into
+  // its frame list under the module's name and reparents it into function windows.
+  virtual QWidget* c_myfrm(int value) = 0;
+  // The functions this module offers.
+  virtual QStringList getFunclist() = 0;
+  // Runs one function. `input` carries arguments, `output` receives results.
+  virtual void trigerFunc(const QString& function, const QStringList& input,
+                          QStringList& output) = 0;
+};
+
+#define VedraModule_iid "org.vedra.Module/1"
+Q_DECLARE_INTERFACE(IVedraModule, VedraModule_iid)
