@@ -1,0 +1,24 @@
+#include "app/notification_router.h"
+
+#include "app/notifications.h"
+
+namespace vedra {
+
+void RouteNotification(INotificationTarget& target, int code, const std::string& first,
+                       const std::string& /*second*/) {
+  switch (code) {
+    case notify::kState:
+      if (first == notify::kIconBlack)
+        target.ShowStatusIcon(StatusIcon::Black);
+      else if (first == notify::kIconColor)
+        target.ShowStatusIcon(StatusIcon::Colour);
+      break;
+    case notify::kClose:
+      target.CloseMainWindow();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace vedra

@@ -1,0 +1,158 @@
+#include "app/shell_controller.h"
+
+#include <fstream>
+
+#include "app/mydmloader.h"
+#include "platform/adapter_address.h"
+#include "platform/codec.h"
+
+namespace vedra {
+namespace {
+
+// A failing shutdown step must not keep the later ones from running: the configuration is
+// still written and the modules still unloaded when, say, the logout request throws.
+template <typename Step>
+void Guarded(Step&& step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+const std::vector<const char*>& ShellController::ServiceOrder() {
+  static const std::vector<const char*> order{
+      names::kFrameTcpSmsGw,      names::kFrameLocalDataSmsGw, names::kFrameFtpSmsGw,
+      names::kFormReferenceVedra, names::kFormImportVedra,     names::kFormUpdatepdVedra,
+      names::kFormProSetVedra};
+  return order;
+}
+
+ShellController::ShellController(std::string programFolder)
+    : folder_(std::move(programFolder)), loginMac_(&FirstAdapterAddress) {}
+
+ShellController::~ShellController() {
+  // Whatever shutdown did not release goes now, never leaving the entry points dangling.
+  Mydmloader::Install(static_cast<TNamedObjectList*>(nullptr));
+  Mydmloader::Install(static_cast<TGlobalVar*>(nullptr));
+}
+
+void ShellController::SetServiceFactory(const char* name, ServiceFactory factory) {
+  for (auto& [n, f] : factories_)
+    if (n == name) {
+      f = std::move(factory);
+      return;
+    }
+  factories_.emplace_back(name, std::move(factory));
+}
+
+void ShellController::SetLoginMacSource(std::function<std::string()> source) {
+  loginMac_ = std::move(source);
+}
+
+void ShellController::Startup(IShellWindow& window) {
+  window.ApplyLoginLayout();
+  // The program folder was computed before the window existed (it depends on --home).
+  window.LoadStatusIcons(std::filesystem::path(folder_) / "Images" / "b3.ico",
+                         std::filesystem::path(folder_) / "Images" / "b3b.ico");
+  window.EnableDoubleBuffering();
+
+  config_ = std::make_unique<TINIObject>(folder_);
+  globals_ = std::make_unique<TGlobalVar>();
+  Mydmloader::Install(globals_.get());
+
+  window.LoadModules(folder_);
+
+  // The load-application action.
+  window.InstallMessageHook();
+  window.CreateSnapping();
+  objects_ = std::make_unique<TNamedObjectList>();
+  Mydmloader::Install(objects_.get());
+  window.CreateFunctionWindowList();
+  config_->Read();
+
+  const TConfigRecord& cfg = config_->record();
+  globals_->setvalue(gv::kCloseflag, gv::kCloseflagSet);  // before login the close button ends
+  globals_->setvalue(gv::kLogout, gv::kNoLogout);
+  globals_->setvalue(gv::kSvrPort, cfg.SvrPort);
+  globals_->setvalue(gv::kSvrURL, cfg.SvrURL);
+  globals_->setvalue(gv::kFtpPort, cfg.FtpPort);
+  globals_->setvalue(gv::kLoginMac, loginMac_ ? loginMac_() : std::string());
+  globals_->setvalue(gv::kUpgradeURL, cfg.upgradeURL);
+  globals_->setvalue(gv::kHelpURL, cfg.HelpURL);
+  globals_->setvalue(gv::kAdvURL, cfg.AdvURL);
+
+  for (const char* name : ServiceOrder())
+    for (auto& [n, factory] : factories_)
+      if (n == name && factory) factory(*objects_, name);
+
+  window.ShowRememberedNumbers(LoadRememberedNumbers(std::filesystem::path(folder_) / "e_isdn"));
+  if (tryAutomaticLogin) tryAutomaticLogin();
+}
+
+bool ShellController::CloseQuery(IShellWindow& window) {
+  if (!globals_) return true;  // the table is gone: shutdown has run already
+  if (!globals_->equals(gv::kCloseflag, gv::kCloseflagSet)) {
+    window.HideToTray();
+    return false;
+  }
+  globals_->setvalue(gv::kCloseflag, "");
+  return true;
+}
+
+void ShellController::Shutdown(IShellWindow& window) {
+  if (shutdownDone_) return;
+  shutdownDone_ = true;
+  if (globals_ && globals_->equals(gv::kLogout, gv::kIsLogout) && sendLogout)
+    Guarded(sendLogout);
+  if (saveUserRecord) Guarded(saveUserRecord);
+
+  Mydmloader::Install(static_cast<TGlobalVar*>(nullptr));
+  globals_.reset();
+
+  // The exit action.
+  if (config_) Guarded([&] { config_->Write(); });
+  Guarded([&] {
+    if (objects_) objects_->DestroyAll();
+  });
+  Mydmloader::Install(static_cast<TNamedObjectList*>(nullptr));
+  objects_.reset();
+  Guarded([&] { window.CloseFunctionWindows(); });
+  Guarded([&] { window.UnloadModules(); });
+}
+
+void ShellController::SetCloseflag() {
+  if (globals_) globals_->setvalue(gv::kCloseflag, gv::kCloseflagSet);
+}
+
+void ShellController::RequestExit(IShellWindow& window) {
+  if (!window.AskYesNo(Text("确定要退出系统？"), "Vedra")) return;
+  SetCloseflag();
+  window.CloseMainWindow();
+}
+
+void ShellController::EndSession(IShellWindow& window) {
+  SetCloseflag();
+  window.CloseMainWindow();
+}
+
+void ShellController::Restart(IShellWindow& window) {
+  restartRequested_ = true;
+  SetCloseflag();
+  window.CloseMainWindow();
+}
+
+std::vector<std::string> LoadRememberedNumbers(const std::filesystem::path& file) {
+  std::vector<std::string> numbers;
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+      line.pop_back();
+    if (!line.empty()) numbers.push_back(line);
+  }
+  return numbers;
+}
+
+}  // namespace vedra
