@@ -10,14 +10,15 @@
 //   };
 //
 // The host calls a module only on the main thread. A module must not let an exception escape a
-// call; the host drops any that does and carries on.
+// call; the host drops any that does, reports the call as failed and carries on.
 #include <QString>
 #include <QStringList>
 #include <QtPlugin>
 
 class QWidget;
 
-// What the host offers to a module.
+// What the host offers to a module. The pointer handed to attach() stays valid until the module
+// is unloaded; none of these calls throws.
 class IVedraHost {
  public:
   // Notification codes a module may send with notify().
@@ -43,14 +44,16 @@ class IVedraHost {
 class IVedraModule {
  public:
   virtual ~IVedraModule() = default;
-  // Called once, right after loading.
+  // Called once, right after loading, before any other call.
   virtual void attach(IVedraHost* host) = 0;
   // Builds the module's frame (called once at start-up with 0). The host takes the frame into
-  // its frame list under the module's name and reparents it into function windows.
+  // its frame list under the module's name, reparents it into function windows and owns it: it
+  // deletes the frame before the module is unloaded. Returning the same frame again is fine.
   virtual QWidget* c_myfrm(int value) = 0;
-  // The functions this module offers.
+  // The functions this module offers. The host keeps its own copy of the texts.
   virtual QStringList getFunclist() = 0;
-  // Runs one function. `input` carries arguments, `output` receives results.
+  // Runs one function. `input` carries arguments, `output` receives results (it holds whatever
+  // the caller put there; a module that answers replaces or appends as its function defines).
   virtual void trigerFunc(const QString& function, const QStringList& input,
                           QStringList& output) = 0;
 };
