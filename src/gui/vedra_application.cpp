@@ -1,10 +1,88 @@
 #include "vedra_application.h"
 
-#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
+
+#include "main_window.h"
+#include "platform/program_folder.h"
+#include "termination.h"
 
 namespace vedra {
-int RunVedra(int argc, char** argv) {
-  QApplication app(argc, argv);
-  return 0;
+
+VedraApplication::VedraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool VedraApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    ++dropped_;
+    if (mainWindow_) mainWindow_->setEnabled(true);
+    return false;
+  }
 }
+
+namespace {
+
+struct Arguments {
+  std::optional<std::filesystem::path> home;
+  std::vector<std::string> all;  // as given, for a restart
+};
+
+Arguments ParseArguments(int argc, char** argv) {
+  Arguments args;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    args.all.push_back(a);
+    if (a == "--home" && i + 1 < argc) {
+      args.home = argv[++i];
+      args.all.push_back(*args.home);
+    } else if (a.rfind("--home=", 0) == 0) {
+      args.home = a.substr(7);
+    }
+  }
+  return args;
+}
+
+}  // namespace
+
+int RunVedra(int argc, char** argv) {
+  VedraApplication app(argc, argv);
+  VedraApplication::setApplicationName("Vedra");
+  VedraApplication::setQuitOnLastWindowClosed(false);  // the shutdown decides when to end
+
+  Arguments args = ParseArguments(argc, argv);
+  ProgramFolderChoice choice;
+  choice.homeArgument = args.home;
+  if (const char* env = std::getenv("VEDRA_HOME")) choice.homeEnvironment = env;
+  choice.executableFolder = QCoreApplication::applicationDirPath().toStdString();
+  choice.userDataFolder =
+      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+  std::string folder;
+  try {
+    folder = ResolveProgramFolder(choice);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vedra: cannot use the program folder: %s\n", e.what());
+    return 1;
+  }
+
+  ShellController controller(folder);
+  int rc = 0;
+  {
+    TFrmMainVedra window(controller);
+    app.setMainWindow(&window);
+    TerminationWatcher termination([&] { controller.EndSession(window); });
+    window.show();
+    rc = app.exec();
+    if (!controller.ShutdownDone()) {
+      // The loop ended some other way (the session manager quit the application): shut down
+      // in order all the same.
+      controller.EndSession(window);
+    }
+  }
+  if (controller.RestartRequested()) StartDetached(ExecutablePath(), args.all);
+  return rc;
+}
+
 }  // namespace vedra

@@ -1,0 +1,259 @@
+#include "main_window.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "app_icon.h"
+#include "gbk.h"
+#include "login_panel.h"
+#include "module_loader.h"
+#include "shell/theme.h"
+
+namespace vedra {
+
+TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
+    : QMainWindow(parent), controller_(controller) {
+  setObjectName("FrmMainVedra");
+  // The form's own settings: single border with minimise and system menu, always on top.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  QFont font = this->font();
+  font.setFamilies({"SimSun", QStringLiteral("宋体"), "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
+  setFont(font);
+
+  auto* stack = new QWidget(this);
+  stack->setObjectName("ClientArea");
+  login_ = new LoginPanel(stack);
+  workingPane_ = new QWidget(stack);
+  workingPane_->setObjectName("pan_left");
+  workingPane_->hide();
+  auto* layout = new QVBoxLayout(stack);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(login_);
+  layout->addWidget(workingPane_);
+  setCentralWidget(stack);
+  statusBar()->setObjectName("sbrMain");
+  statusBar()->hide();
+
+  BuildMenus();
+
+  timerHeart_ = new QTimer(this);
+  timerHeart_->setObjectName("TimerHeart");
+  timerHeart_->setInterval(60000);
+  timerUpdate_ = new QTimer(this);
+  timerUpdate_->setObjectName("TimerUpdate");
+  timerUpdate_->setInterval(10000);
+  timerClose_ = new QTimer(this);
+  timerClose_->setObjectName("TimerClose");
+  timerClose_->setInterval(5000);
+
+  loader_ = std::make_unique<TMyDMLoader>();
+
+  controller_.Startup(*this);
+  BuildTray();
+  SetNotificationSink(this);
+}
+
+TFrmMainVedra::~TFrmMainVedra() {
+  SetNotificationSink(nullptr);
+  if (hookInstalled_) qApp->removeEventFilter(this);
+}
+
+void TFrmMainVedra::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("MainMenu");
+  QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
+  file->setObjectName("MenuFile");
+  QAction* exit = file->addAction(QStringLiteral("退出(&Q)"), this, &TFrmMainVedra::N5Click);
+  exit->setObjectName("N5");
+  menuContacts_ = bar->addMenu(QStringLiteral("联系人(&C)"));
+  menuContacts_->setObjectName("MenuContacts");
+  menuTools_ = bar->addMenu(QStringLiteral("工具(&T)"));
+  menuTools_->setObjectName("MenuTools");
+}
+
+void TFrmMainVedra::BuildTray() {
+  tray_ = new QSystemTrayIcon(this);
+  tray_->setObjectName("TrayIcon");
+  tray_->setToolTip("Vedra");
+  trayMenu_ = new QMenu(this);
+  trayMenu_->setObjectName("TrayMenu");
+  QAction* exit = trayMenu_->addAction(QStringLiteral("退出(&Q)"), this, &TFrmMainVedra::N5Click);
+  exit->setObjectName("TrayExit");
+  tray_->setContextMenu(trayMenu_);
+  tray_->setIcon(windowIcon().isNull() ? DefaultApplicationIcon() : windowIcon());
+  connect(tray_, &QSystemTrayIcon::activated, this, &TFrmMainVedra::TrayActivated);
+  if (QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
+}
+
+// --- start-up ---------------------------------------------------------------------------
+
+void TFrmMainVedra::ApplyLoginLayout() {
+  setFixedSize(kMainWindowWidth, kMainWindowHeight);
+  setWindowTitle(QStringLiteral("用户登录"));
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window,
+               QColor(kDefaultThemeColour.red, kDefaultThemeColour.green, kDefaultThemeColour.blue));
+  setPalette(pal);
+  setAutoFillBackground(true);
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+  login_->show();
+  workingPane_->hide();
+  statusBar()->hide();
+  menuContacts_->setEnabled(false);
+  menuTools_->setEnabled(false);
+}
+
+void TFrmMainVedra::LoadStatusIcons(const std::filesystem::path& colourIcon,
+                                    const std::filesystem::path& blackIcon) {
+  auto load = [](const std::filesystem::path& p) {
+    QString file = QString::fromStdString(p.string());
+    QIcon icon;
+    if (QFile::exists(file)) icon = QIcon(file);
+    // A file that is there but not an icon leaves the icon empty, like a missing one.
+    return icon.availableSizes().isEmpty() ? QIcon() : icon;
+  };
+  colourIcon_ = load(colourIcon);
+  blackIcon_ = load(blackIcon);
+  SetCurrentIcon(blackIcon_.isNull() ? DefaultApplicationIcon() : blackIcon_);
+}
+
+void TFrmMainVedra::EnableDoubleBuffering() {
+  // Qt paints every widget double-buffered already.
+}
+
+void TFrmMainVedra::LoadModules(const std::filesystem::path& programFolder) {
+  loader_->Load(QString::fromStdString(programFolder.string()));
+  for (const QString& name : loader_->moduleNames()) {
+    TDLLModule* module = loader_->module(name);
+    if (!module) continue;
+    module->exec_Func_c_myfrm(0);
+    module->exec_Func_getFunclist();  // asked for and dropped unread, as modules expect
+  }
+}
+
+void TFrmMainVedra::InstallMessageHook() {
+  if (hookInstalled_) return;
+  qApp->installEventFilter(this);
+  hookInstalled_ = true;
+}
+
+void TFrmMainVedra::CreateSnapping() {
+  // The snapping object arrives with edge docking; nothing to create before it exists.
+}
+
+void TFrmMainVedra::CreateFunctionWindowList() {
+  // The function windows arrive with module dispatch.
+}
+
+void TFrmMainVedra::ShowRememberedNumbers(const std::vector<std::string>& numbers) {
+  QComboBox* box = login_->numberBox();
+  box->clear();
+  for (const std::string& n : numbers) box->addItem(Q(n));
+  if (box->count() > 0) box->setCurrentIndex(box->count() - 1);
+}
+
+// --- close and shutdown -----------------------------------------------------------------
+
+void TFrmMainVedra::closeEvent(QCloseEvent* event) {
+  if (!controller_.CloseQuery(*this)) {
+    event->ignore();
+    return;
+  }
+  controller_.Shutdown(*this);
+  SetNotificationSink(nullptr);
+  event->accept();
+  // The tray icon and hidden windows must not keep the program alive.
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void TFrmMainVedra::HideToTray() {
+  showMinimized();
+  // Without a notification area a hidden window could never be reached again: stay minimised.
+  if (tray_ && tray_->isVisible()) hide();
+}
+
+bool TFrmMainVedra::AskYesNo(const std::string& text, const std::string& caption) {
+  return QMessageBox::question(this, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TFrmMainVedra::CloseMainWindow() { close(); }
+
+void TFrmMainVedra::CloseFunctionWindows() {
+  // The function windows arrive with module dispatch.
+}
+
+void TFrmMainVedra::UnloadModules() { loader_.reset(); }
+
+void TFrmMainVedra::N5Click() { controller_.RequestExit(*this); }
+
+void TFrmMainVedra::TrayActivated() {
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+// --- notifications ----------------------------------------------------------------------
+
+void TFrmMainVedra::Notify(int code, const std::string& first, const std::string& second) {
+  if (QThread::currentThread() != thread()) {
+    // The sender waits, so its texts stay valid while the main thread handles them.
+    QMetaObject::invokeMethod(
+        this, [this, code, &first, &second] { RouteNotification(*this, code, first, second); },
+        Qt::BlockingQueuedConnection);
+    return;
+  }
+  RouteNotification(*this, code, first, second);
+}
+
+void TFrmMainVedra::ShowStatusIcon(StatusIcon icon) {
+  const QIcon& chosen = icon == StatusIcon::Colour ? colourIcon_ : blackIcon_;
+  if (!chosen.isNull()) SetCurrentIcon(chosen);
+}
+
+void TFrmMainVedra::SetCurrentIcon(const QIcon& icon) {
+  qApp->setWindowIcon(icon);
+  setWindowIcon(icon);
+  if (tray_) tray_->setIcon(icon);
+}
+
+// --- application-wide message hook ------------------------------------------------------
+
+bool TFrmMainVedra::eventFilter(QObject* watched, QEvent* event) {
+  // The mouse wheel over the main window moves the focused data grid by one record.
+  if (event->type() == QEvent::Wheel && isActiveWindow()) {
+    auto* grid = qobject_cast<QAbstractItemView*>(focusWidget());
+    if (grid && grid->model() && grid->model()->rowCount() > 0) {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      int delta = wheel->angleDelta().y();
+      if (delta != 0) {
+        QModelIndex current = grid->currentIndex();
+        int row = current.isValid() ? current.row() : 0;
+        row = delta > 0 ? row - 1 : row + 1;
+        row = std::clamp(row, 0, grid->model()->rowCount() - 1);
+        grid->setCurrentIndex(grid->model()->index(row, current.isValid() ? current.column() : 0));
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace vedra

@@ -1,0 +1,57 @@
+#include "termination.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vedra {
+namespace {
+int g_pipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  char c = 1;
+  // Only async-signal-safe work here; the main loop does the rest.
+  [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &c, 1);
+}
+}  // namespace
+
+TerminationWatcher::TerminationWatcher(std::function<void()> onTerminate)
+    : onTerminate_(std::move(onTerminate)) {
+  if (g_pipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0)
+    g_pipe[0] = g_pipe[1] = -1;
+  if (g_pipe[0] >= 0) {
+    notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] {
+      char buf[16];
+      [[maybe_unused]] ssize_t n = ::read(g_pipe[0], buf, sizeof buf);
+      Fire();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  }
+#ifndef QT_NO_SESSIONMANAGER
+  QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+    Fire();
+  });
+#endif
+}
+
+TerminationWatcher::~TerminationWatcher() {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_DFL;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
+
+void TerminationWatcher::Fire() {
+  if (fired_) return;
+  fired_ = true;
+  onTerminate_();
+}
+
+}  // namespace vedra
