@@ -21,6 +21,7 @@
 #include "gbk.h"
 #include "login_panel.h"
 #include "module_loader.h"
+#include "riser_window.h"
 #include "shell/theme.h"
 
 namespace vedra {
@@ -71,6 +72,7 @@ TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
 
 TFrmMainVedra::~TFrmMainVedra() {
   SetNotificationSink(nullptr);
+  DestroyNotice();
   if (hookInstalled_) qApp->removeEventFilter(this);
 }
 
@@ -99,6 +101,10 @@ void TFrmMainVedra::BuildTray() {
   tray_->setIcon(windowIcon().isNull() ? DefaultApplicationIcon() : windowIcon());
   connect(tray_, &QSystemTrayIcon::activated, this, &TFrmMainVedra::TrayActivated);
   if (QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
+  // Notices slide out beside the tray icon.
+  SetNotificationAreaProvider([tray = QPointer<QSystemTrayIcon>(tray_)] {
+    return tray && tray->isVisible() ? tray->geometry() : QRect();
+  });
 }
 
 // --- start-up ---------------------------------------------------------------------------
