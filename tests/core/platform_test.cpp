@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include "platform/adapter_address.h"
 #include "platform/codec.h"
@@ -72,4 +74,16 @@ TEST(AdapterAddress, IsEmptyOrSixUpperCaseHexPairs) {
     else
       EXPECT_TRUE(std::isdigit(mac[i]) || (mac[i] >= 'A' && mac[i] <= 'F')) << mac;
   }
+}
+
+TEST(StartDetached, StartsTheProgramWithItsArgumentsAndReportsFailure) {
+  TempFolder t;
+  fs::path marker = t.path() / "started";
+  ASSERT_TRUE(StartDetached("/bin/sh", {"-c", "echo \"$0\" > \"$1\"", "again", marker.string()}));
+  for (int i = 0; i < 200 && !fs::exists(marker); ++i) ::usleep(10000);
+  std::ifstream in(marker);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "again");
+  EXPECT_FALSE(StartDetached(t.path() / "no-such-program", {}));
 }

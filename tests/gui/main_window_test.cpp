@@ -19,6 +19,7 @@
 #include "app/notifications.h"
 #include "gbk.h"
 #include "main_window.h"
+#include "module_loader.h"
 #include "vedra_application.h"
 
 using namespace vedra;
@@ -109,6 +110,25 @@ class MainWindowTest : public QObject {
     Notify(notify::kState, "somethingElse");  // ignored
     Notify(4242, "iconColor");                // unknown code: ignored
     QCOMPARE(colourOf(w.windowIcon()), QColor(Qt::black));
+  }
+
+  void modulesBuildTheirFramesAtStartup() {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("Modules");
+    QDir built(qEnvironmentVariable("VEDRA_TEST_MODULES") + "/Modules");
+    const QStringList files = built.entryList(QDir::Files);
+    QVERIFY(!files.isEmpty());
+    for (const QString& f : files) QVERIFY(QFile::copy(built.filePath(f), dir.filePath("Modules/" + f)));
+    QFile junk(dir.filePath("Modules/libjunk.so"));  // a broken library beside it
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("not a library");
+    junk.close();
+    ShellController shell(Folder(dir));
+    TFrmMainVedra w(shell);
+    QCOMPARE(w.moduleLoader()->count(), 1);
+    QVERIFY(w.moduleLoader()->frame("TestModule1") != nullptr);
+    QVERIFY(w.close());
+    QCOMPARE(w.moduleLoader(), nullptr);  // unloaded at shutdown
   }
 
   void closeBeforeLoginEndsAndWritesTheConfiguration() {
