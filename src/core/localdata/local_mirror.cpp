@@ -1,0 +1,125 @@
+#include "localdata/local_mirror.h"
+
+#include <set>
+#include <vector>
+
+#include "localdata/split.h"
+#include "platform/codec.h"
+
+namespace vedra {
+namespace {
+
+struct MirrorOp {
+  const char* name;
+  std::size_t count;
+  const char* notice;  // UTF-8
+  // Values that may not be empty: an empty group id or serial would widen a delete to all of
+  // the subscriber's groups or contacts.
+  std::vector<std::size_t> required;
+};
+
+const std::vector<MirrorOp>& MirrorOps() {
+  static const std::vector<MirrorOp> ops = {
+      {"GroupAdd", 5, "写本地组数据出现异常", {}},
+      {"GroupEdit", 5, "Error,local data,GroupEdit", {}},
+      {"GroupDel", 1, "Error, local data, GroupDel", {0}},
+      {"GroupDelA", 1, "Error, local data, GroupDelA", {0}},
+      {"GroupDelT", 2, "Error, local data, CroupDelT", {0, 1}},
+      {"ContactGEdit", 2, "Error, local data, ContactGEdit", {0, 1}},
+      {"ContactAdd", 14, "Error, local data, ContactAdd", {}},
+      {"ContactEdit", 14, "Error, local data, ContactEdit", {}},
+      {"ContactDel", 1, "Error, local data, ContactDel", {0}},
+  };
+  return ops;
+}
+
+std::string Join(const std::vector<std::string>& values) {
+  std::string out;
+  for (std::size_t i = 0; i < values.size(); ++i) out += (i ? "|" : "") + values[i];
+  return out;
+}
+
+struct ContactRef {
+  std::string record_sn;
+  std::string member_isdn;
+};
+
+// The serial and number of each contact a QueryContact reply lists, in its order.
+std::vector<ContactRef> Contacts(const std::string& reply) {
+  std::vector<std::string> fields = SplitFields(reply);
+  std::vector<ContactRef> contacts;
+  if (fields.size() < 2 || fields[0] != "00000000") return contacts;
+  for (std::size_t i = 2; i < fields.size(); ++i) {
+    std::vector<std::string> columns = SplitByDelimiter(fields[i], "#");
+    contacts.push_back({columns.empty() ? "" : columns[0], columns.size() > 3 ? columns[3] : ""});
+  }
+  return contacts;
+}
+
+// Moves the contact `sn` to `group`, then drops the owner's other records of its number there.
+void MoveContact(TFrameLocalDataSmsGw& store, std::string_view owner, const std::string& sn,
+                 const std::string& group) {
+  std::string reply;
+  store.UpdateContact(sn, group, "", "", "", "", "", "", "", "", "", "", "", "", reply);
+  store.QueryContact(owner, "", "", sn, reply);
+  std::vector<ContactRef> found = Contacts(reply);
+  std::string number = found.empty() ? "" : found.front().member_isdn;
+  store.DeleteContact(owner, sn, group, number, reply);
+}
+
+void DeleteGroupMovingContacts(TFrameLocalDataSmsGw& store, std::string_view owner,
+                               const std::string& group, const std::string& target) {
+  std::string reply;
+  store.DeleteGroup(owner, group, reply);
+  store.QueryContact(owner, group, "", "", reply);
+  const std::vector<ContactRef> moved = Contacts(reply);
+  for (const ContactRef& c : moved)
+    store.UpdateContact(c.record_sn, target, "", "", "", "", "", "", "", "", "", "", "", "", reply);
+  // The first moved record of a number drops every other record of it in the target group, the
+  // later moved ones included; letting those drop the first in turn would lose the number.
+  std::set<std::string> kept;
+  for (const ContactRef& c : moved)
+    if (kept.insert(c.member_isdn).second)
+      store.DeleteContact(owner, c.record_sn, target, c.member_isdn, reply);
+}
+
+}  // namespace
+
+std::string MirrorLocalChange(TFrameLocalDataSmsGw& store, std::string_view owner,
+                              std::string_view operation, std::string_view values) {
+  const MirrorOp* op = nullptr;
+  for (const MirrorOp& o : MirrorOps())
+    if (operation == o.name) op = &o;
+  if (!op) return {};
+  const std::vector<std::string> v = SplitFields(values);
+  bool fits = v.size() == op->count;
+  for (std::size_t i : op->required) fits = fits && !v[i].empty();
+  if (!fits) return Text(op->notice);
+
+  std::string reply;
+  const std::string_view name = op->name;
+  if (name == "GroupAdd") {
+    store.ExecuteLocalOp(localop::kInsertGroup, Join(v), reply);
+  } else if (name == "GroupEdit") {
+    store.ExecuteLocalOp(localop::kUpdateGroup, Join(v), reply);
+  } else if (name == "GroupDel") {
+    store.DeleteGroup(owner, v[0], reply);  // the group's contacts stay
+  } else if (name == "GroupDelA") {
+    store.DeleteGroup(owner, v[0], reply);
+    store.DeleteContact(owner, "", v[0], "", reply);
+  } else if (name == "GroupDelT") {
+    DeleteGroupMovingContacts(store, owner, v[0], v[1]);
+  } else if (name == "ContactGEdit") {
+    MoveContact(store, owner, v[0], v[1]);
+  } else if (name == "ContactAdd") {
+    store.ExecuteLocalOp(localop::kInsertContact, Join(v), reply);
+  } else if (name == "ContactEdit") {
+    store.ExecuteLocalOp(localop::kUpdateContact, Join(v), reply);
+    store.DeleteContact(owner, v[0], v[1], v[3], reply);
+  } else if (name == "ContactDel") {
+    store.DeleteContact(owner, v[0], "", "", reply);
+  }
+  return {};
+}
+
+}  // namespace vedra

@@ -1,0 +1,57 @@
+#pragma once
+// One table in its own SQLite file: created with the placeholder record when missing, readable
+// by its owner only, written through a write-ahead log so that a killed program leaves every
+// committed operation in place and never a half-written file.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "localdata/sqlite_handle.h"
+#include "localdata/table_schema.h"
+
+namespace vedra::localdata {
+
+class TableFile {
+ public:
+  // Opens `datas`/<file>. Throws LocalStoreError when the file cannot be created or read.
+  TableFile(TableId id, const std::filesystem::path& datas);
+  TableFile(const TableFile&) = delete;
+  TableFile& operator=(const TableFile&) = delete;
+
+  const TableSchema& schema() const { return schema_; }
+  const std::filesystem::path& path() const { return path_; }
+  // Whether the file is still where it was opened.
+  bool Exists() const;
+
+  // A statement prepared once for `key` from make() and kept for the rest of the run.
+  template <typename MakeSql>
+  Statement& Prepared(std::uint64_t key, MakeSql make) {
+    auto it = statements_.find(key);
+    if (it == statements_.end())
+      it = statements_.emplace(key, Statement(db_->handle(), make())).first;
+    return it->second;
+  }
+
+  void Begin();
+  void Commit();
+  // Undoes an open transaction; harmless without one.
+  void Rollback() noexcept;
+
+ private:
+  // Whether the file holds no table yet; throws when it holds others than this one.
+  bool IsFresh();
+  // Adds the table with its placeholder record.
+  void Create();
+
+  const TableSchema& schema_;
+  std::filesystem::path path_;
+  std::unique_ptr<Database> db_;
+  std::unordered_map<std::uint64_t, Statement> statements_;
+};
+
+// The placeholder record holds this in every column.
+inline constexpr const char* kPlaceholder = "-";
+
+}  // namespace vedra::localdata

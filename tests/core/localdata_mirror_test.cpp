@@ -1,0 +1,127 @@
+// The local-store mirror of notification 1048.
+#include <gtest/gtest.h>
+
+#include "localdata/local_mirror.h"
+#include "localdata/store_fixture.h"
+
+using namespace vedra;
+
+namespace {
+
+class LocalMirrorTest : public LocalStoreTest {
+ protected:
+  LocalMirrorTest() { Fill(); }
+  void Fill() {
+    AddGroup("g1", "138", "家人");
+    AddGroup("g2", "138", "同事");
+    AddGroup("g9", "139", "家人");
+    AddContact("1", "g1", "138", "13900000001", "Ann");
+    AddContact("2", "g1", "138", "13900000002", "Bob");
+    AddContact("3", "g2", "138", "13900000001", "Ann2");  // Ann's number again, in g2
+    AddContact("4", "g9", "139", "13900000001", "Zoe");   // another subscriber's
+  }
+  // Mirrors for the signed-in subscriber 138; texts in UTF-8.
+  std::string Mirror(const std::string& operation, const std::string& values) {
+    return FromGbk(MirrorLocalChange(*store, "138", operation, ToGbk(values)));
+  }
+};
+
+const Strings kGroups{"g1:138:家人", "g2:138:同事", "g9:139:家人"};
+const Strings kContacts{"1:g1:13900000001", "3:g2:13900000001", "2:g1:13900000002",
+                        "4:g9:13900000001"};
+
+}  // namespace
+
+TEST_F(LocalMirrorTest, EachOperationRepeatsTheChangeInTheStore) {
+  const struct {
+    const char* operation;
+    const char* values;
+    Strings groups;
+    Strings contacts;
+  } cases[] = {
+      {"GroupAdd",
+       "g3|138|朋友|t|0|",
+       {"g1:138:家人", "g2:138:同事", "g9:139:家人", "g3:138:朋友"},
+       kContacts},
+      {"GroupEdit", "g1|138|亲人|t|2|", {"g1:138:亲人", "g2:138:同事", "g9:139:家人"}, kContacts},
+      {"GroupDel", "g1|", {"g2:138:同事", "g9:139:家人"}, kContacts},
+      {"GroupDelA", "g1", {"g2:138:同事", "g9:139:家人"}, {"3:g2:13900000001", "4:g9:13900000001"}},
+      // Ann's number already was in g2: the moved record stays, the one that was there goes.
+      {"GroupDelT",
+       "g1|g2|",
+       {"g2:138:同事", "g9:139:家人"},
+       {"1:g2:13900000001", "2:g2:13900000002", "4:g9:13900000001"}},
+      {"ContactGEdit",
+       "1|g2|",
+       kGroups,
+       {"1:g2:13900000001", "2:g1:13900000002", "4:g9:13900000001"}},
+      {"ContactAdd",
+       "8|g2|138|13900000008|Dan||t|1|e|ha|hp|ca|cp|cf|",
+       kGroups,
+       {"1:g1:13900000001", "3:g2:13900000001", "2:g1:13900000002", "8:g2:13900000008",
+        "4:g9:13900000001"}},
+      // Bob takes Ann's number in g1: Ann's record there is dropped.
+      {"ContactEdit",
+       "2|g1|138|13900000001|Bob||||||||||",
+       kGroups,
+       {"3:g2:13900000001", "2:g1:13900000001", "4:g9:13900000001"}},
+      {"ContactDel", "2|", kGroups, {"1:g1:13900000001", "3:g2:13900000001", "4:g9:13900000001"}},
+      {"NoSuchOperation", "g1|", kGroups, kContacts},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation);
+    store.reset();
+    for (const char* f : {"Groups", "Contacts"}) std::filesystem::remove(File(f));
+    Reopen();
+    Fill();
+
+    EXPECT_EQ(Mirror(c.operation, c.values), "");
+    EXPECT_EQ(AllGroups(), c.groups);
+    EXPECT_EQ(AllContacts(), c.contacts);
+  }
+}
+
+TEST_F(LocalMirrorTest, ContactEditKeepsTheColumnsItLeavesEmpty) {
+  EXPECT_EQ(Mirror("ContactEdit", "1|g1|138|13900000001|Anna||||||||||"), "");
+  EXPECT_EQ(Records(Op(localop::kQueryContact, "138|||1")).at(0),
+            (Strings{"1", "g1", "138", "13900000001", "Anna", "r", "t", "1", "e", "ha", "hp", "ca",
+                     "cp", "cf"}));
+}
+
+TEST_F(LocalMirrorTest, MovingTwoRecordsOfOneNumberKeepsOneOfThem) {
+  AddContact("5", "g1", "138", "13900000001", "Amy");  // Ann's number twice in g1, once in g2
+  EXPECT_EQ(Mirror("GroupDelT", "g1|g2|"), "");
+  EXPECT_EQ(AllContacts(), (Strings{"5:g2:13900000001", "2:g2:13900000002", "4:g9:13900000001"}));
+}
+
+TEST_F(LocalMirrorTest, ValuesThatDoNotFitShowTheOperationsNoticeAndChangeNothing) {
+  const struct {
+    const char* operation;
+    const char* values;
+    const char* notice;
+  } cases[] = {
+      {"GroupAdd", "g3|138|x|t|", "写本地组数据出现异常"},
+      {"GroupEdit", "g1|138|x|t|2|3|", "Error,local data,GroupEdit"},
+      {"GroupDel", "", "Error, local data, GroupDel"},
+      {"GroupDel", "g1|g2|", "Error, local data, GroupDel"},
+      {"GroupDelA", "g1|g2", "Error, local data, GroupDelA"},
+      {"GroupDelT", "g1|", "Error, local data, CroupDelT"},
+      {"ContactGEdit", "1|g2|x|", "Error, local data, ContactGEdit"},
+      {"ContactAdd", "8|g2|138|13900000008|Dan||t|1|e|ha|hp|ca|cp|",
+       "Error, local data, ContactAdd"},
+      {"ContactEdit", "2|g1|138|13900000001|Bob|||||||||", "Error, local data, ContactEdit"},
+      {"ContactDel", "1|2|", "Error, local data, ContactDel"},
+      // An empty id would widen the delete to every group or contact of the subscriber.
+      {"GroupDel", "|", "Error, local data, GroupDel"},
+      {"GroupDelA", "|", "Error, local data, GroupDelA"},
+      {"GroupDelT", "|g2|", "Error, local data, CroupDelT"},
+      {"GroupDelT", "g1||", "Error, local data, CroupDelT"},
+      {"ContactGEdit", "|g2|", "Error, local data, ContactGEdit"},
+      {"ContactDel", "|", "Error, local data, ContactDel"},
+  };
+  const std::string before = Snapshot();
+  for (const auto& c : cases) {
+    EXPECT_EQ(Mirror(c.operation, c.values), c.notice) << c.operation << " " << c.values;
+    EXPECT_EQ(Snapshot(), before) << c.operation << " " << c.values;
+  }
+}
