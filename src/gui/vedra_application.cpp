@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "localdata/local_store_service.h"
 #include "main_window.h"
 #include "platform/program_folder.h"
 #include "termination.h"
@@ -45,6 +46,12 @@ Arguments ParseArguments(int argc, char** argv) {
   return args;
 }
 
+// The shared service objects the start-up creates, in the order it fixes.
+void RegisterServices(ShellController& controller) {
+  controller.SetServiceFactory(names::kFrameLocalDataSmsGw,
+                               LocalDataStoreFactory(controller.ProgramFolder()));
+}
+
 }  // namespace
 
 int RunVedra(int argc, char** argv) {
@@ -68,11 +75,14 @@ int RunVedra(int argc, char** argv) {
   }
 
   ShellController controller(folder);
+  RegisterServices(controller);
   int rc = 0;
   {
     TFrmMainVedra window(controller);
     app.setMainWindow(&window);
     TerminationWatcher termination([&] { controller.EndSession(window); });
+    for (const std::string& failure : controller.FailedServices())
+      std::fprintf(stderr, "vedra: %s\n", failure.c_str());
     window.show();
     rc = app.exec();
     if (!controller.ShutdownDone()) {

@@ -60,6 +60,8 @@ TEST(ProgramFolder, ChoosesInOrderAndCreatesDatas) {
     std::string folder = ResolveProgramFolder(choice);
     EXPECT_EQ(folder, c.expected.string() + "/") << c.name;
     EXPECT_TRUE(fs::is_directory(c.expected / "datas")) << c.name;
+    EXPECT_EQ(fs::status(c.expected / "datas").permissions() & fs::perms::all, fs::perms::owner_all)
+        << c.name;
   }
   ::chmod(exe.c_str(), 0755);
 }

@@ -85,7 +85,10 @@ TEST_F(ShellControllerTest, StartupRunsItsStepsInOrder) {
   // Registered out of order: the start-up still creates them in the fixed order.
   shell->SetServiceFactory("FormProSetVedra", factory);
   shell->SetServiceFactory("FrameTcpSmsGw", factory);
-  shell->SetServiceFactory("FrameLocalDataSmsGw", factory);
+  shell->SetServiceFactory("FrameLocalDataSmsGw", [&](TNamedObjectList&, const char*) {
+    services.push_back("FrameLocalDataSmsGw");
+    throw std::runtime_error("datas/Users is not a table file");
+  });
   bool autoLogin = false;
   shell->tryAutomaticLogin = [&] {
     autoLogin = true;
@@ -101,6 +104,10 @@ TEST_F(ShellControllerTest, StartupRunsItsStepsInOrder) {
                             "autologin"}));
   EXPECT_EQ(services,
             (std::vector<std::string>{"FrameTcpSmsGw", "FrameLocalDataSmsGw", "FormProSetVedra"}));
+  // The failing store was left out; the services after it still came up.
+  EXPECT_EQ(shell->FailedServices(),
+            (std::vector<std::string>{"FrameLocalDataSmsGw: datas/Users is not a table file"}));
+  EXPECT_EQ(Mydmloader::m("FrameLocalDataSmsGw"), nullptr);
   EXPECT_EQ(svrAtServices, "10.1.2.3");  // configuration read and copied before the services
   EXPECT_TRUE(autoLogin);
   EXPECT_EQ(Mydmloader::m<int>("FrameTcpSmsGw") != nullptr, true);

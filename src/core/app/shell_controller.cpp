@@ -85,7 +85,17 @@ void ShellController::Startup(IShellWindow& window) {
 
   for (const char* name : ServiceOrder())
     for (auto& [n, factory] : factories_)
-      if (n == name && factory) factory(*objects_, name);
+      if (n == name && factory) {
+        // A service that cannot be created (its files unreadable, say) is left out and the
+        // others still come up; the program runs on without it rather than stopping half-way.
+        try {
+          factory(*objects_, name);
+        } catch (const std::exception& e) {
+          failedServices_.push_back(std::string(name) + ": " + e.what());
+        } catch (...) {
+          failedServices_.push_back(name);
+        }
+      }
 
   window.ShowRememberedNumbers(LoadRememberedNumbers(std::filesystem::path(folder_) / "e_isdn"));
   if (tryAutomaticLogin) tryAutomaticLogin();

@@ -71,6 +71,8 @@ class ShellController {
   void Restart(IShellWindow& window);
   bool RestartRequested() const { return restartRequested_; }
   bool ShutdownDone() const { return shutdownDone_; }
+  // The services whose factory failed at start-up, each with the reason.
+  const std::vector<std::string>& FailedServices() const { return failedServices_; }
 
   const std::string& ProgramFolder() const { return folder_; }
   TINIObject* Config() { return config_.get(); }
@@ -86,6 +88,7 @@ class ShellController {
   std::unique_ptr<TNamedObjectList> objects_;
   std::vector<std::pair<std::string, ServiceFactory>> factories_;
   std::function<std::string()> loginMac_;
+  std::vector<std::string> failedServices_;
   bool restartRequested_ = false;
   bool shutdownDone_ = false;
 };

@@ -34,7 +34,12 @@ std::string ResolveProgramFolder(const ProgramFolderChoice& choice) {
     folder = choice.executableFolder;
   else
     folder = choice.userDataFolder;
-  fs::create_directories(folder / "datas");
+  fs::create_directories(folder);
+  // The tables hold the subscriber's password: their folder is the user's alone.
+  if (!fs::exists(folder / "datas")) {
+    fs::create_directory(folder / "datas");
+    fs::permissions(folder / "datas", fs::perms::owner_all, fs::perm_options::replace);
+  }
   return WithSeparator(folder);
 }
 
