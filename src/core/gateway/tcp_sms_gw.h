@@ -1,0 +1,129 @@
+#pragma once
+// The gateway client: one request and one reply over a TCP connection of its own per call. Each
+// operation joins its fields with "|", and SendRequest signs, compresses and encodes them into
+// the request line, reads the reply's body line and turns it into a reply string. Failures of
+// the exchange itself are the four-character transport codes below; nothing is thrown.
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "gateway/wsockets.h"
+
+namespace vedra {
+
+class TGlobalVar;
+
+namespace transport {
+inline constexpr const char* kEmptyPayload = "0001";
+inline constexpr const char* kNoConnection = "0002";
+inline constexpr const char* kNoReply = "0003";     // no byte of the reply within 2 seconds
+inline constexpr const char* kUnparsable = "0004";  // body line unparsable or data not inflatable
+inline constexpr const char* kSendFailed = "0005";
+inline constexpr const char* kConnectionLost = "0006";  // ended, failed or ran out of time
+}  // namespace transport
+
+inline constexpr const char* kResultSuccess = "00000000";
+
+// The ten contact fields from `member_isdn` on, in the order the server takes them.
+struct ContactDetails {
+  std::string member_isdn, member_name, remark, sex, email, home_addr, home_phone, corp_addr,
+      corp_phone, corp_fax;
+};
+
+class TFrameTcpSmsGw {
+ public:
+  // The local time now; replaceable so that tests can fix the request timestamp.
+  using LocalClock = std::function<std::tm()>;
+
+  // Uses `globals` for "SvrURL", "SvrPort", "isdn" and "serial", or the process's table when
+  // null. Sets "serial" to "0".
+  explicit TFrameTcpSmsGw(TGlobalVar* globals = nullptr);
+  TFrameTcpSmsGw(const TFrameTcpSmsGw&) = delete;
+  TFrameTcpSmsGw& operator=(const TFrameTcpSmsGw&) = delete;
+
+  // The settings below are made once, before the client is shared between threads.
+  void SetClock(LocalClock clock);
+  // Run once per request before connecting, when the request is made on the thread that set
+  // the hook (the UI thread: it lets the window process its pending messages).
+  void SetProcessMessagesHook(std::function<void()> hook);
+  // How long the rest of a reply may take once its first byte has arrived (30 s by default).
+  void SetReplyTimeLimit(std::chrono::milliseconds limit);
+
+  // MD5 (lower-case hex) of the salt, "isdn", "|", the timestamp, "|", data. The timestamp
+  // ("YYYYMMDDHHMMSS", local time) goes to *timestamp when given.
+  std::string SignRequest(std::string_view data, std::string* timestamp = nullptr) const;
+  // Base64 (one line) of the zlib stream of "signature|isdn|timestamp|data".
+  std::string BuildPayload(std::string_view data) const;
+  // The first network adapter's hardware address, "00-1A-2B-3C-4D-5E"; empty when none.
+  static std::string GetLoginMac();
+  // The clock's "YYYYMM", as the month-bound operations send it.
+  std::string CurrentMonth() const;
+
+  // The operations. Each returns the reply string (or a transport code).
+  std::string FetchUserInfo(std::string_view isdn);
+  std::string SignUp(std::string_view number);
+  std::string RequestPassword(std::string_view number);
+  std::string ChangePassword(std::string_view isdn, std::string_view oldPassword,
+                             std::string_view newPassword);
+  std::string Login(std::string_view number, std::string_view password, std::string_view loginmac);
+  std::string Heartbeat(std::string_view isdn, std::string_view loginmac);
+  std::string Logout(std::string_view isdn, std::string_view loginmac);
+  std::string SetVersion(std::string_view version);
+  std::string ClearSentMonth(std::string_view isdn, std::string_view yyyymm);
+  std::string ClearScheduledMonth(std::string_view isdn, std::string_view yyyymm);
+  std::string ClearDraftsMonth(std::string_view isdn, std::string_view yyyymm);
+  std::string ListInbox(std::string_view page, std::string_view size, std::string_view isdn,
+                        std::string_view yyyymm);
+  std::string SetInboxState(std::string_view messageId, std::string_view yyyymm,
+                            std::string_view state);
+  // An empty group_id means all groups, an empty member_isdn any contact.
+  std::string ListContacts(std::string_view page, std::string_view size, std::string_view group_id,
+                           std::string_view isdn, std::string_view member_isdn);
+  std::string AddGroup(std::string_view isdn, std::string_view group_name);
+  std::string RenameGroup(std::string_view group_id, std::string_view group_name);
+  // Mode "1": with its contacts (target sent empty); mode "0": contacts move to the target.
+  std::string RemoveGroup(std::string_view group_id, std::string_view isdn, std::string_view mode,
+                          std::string_view targetGroupId);
+  std::string AddContact(std::string_view group_id, std::string_view isdn,
+                         const ContactDetails& contact);
+  std::string EditContact(std::string_view record_sn, std::string_view group_id,
+                          const ContactDetails& contact);
+  std::string RemoveContact(std::string_view record_sn);
+  std::string AddContactWithGroup(std::string_view group_name, std::string_view isdn,
+                                  const ContactDetails& contact);
+  // An empty group_name means all groups.
+  std::string ListGroups(std::string_view page, std::string_view size, std::string_view isdn,
+                         std::string_view group_name);
+  std::string RemoveAllGroups(std::string_view isdn);
+  std::string ListPhraseClasses(std::string_view isdn);
+  std::string ListPhrases(std::string_view page, std::string_view size, std::string_view classId,
+                          std::string_view isdn);
+  std::string RemovePhrase(std::string_view phraseId);
+  std::string CheckVersion(std::string_view appver);
+
+ private:
+  struct Exchanged;
+
+  std::string SendRequest(std::uint32_t command, std::string_view data);
+  // Connect to close, under the request lock.
+  Exchanged Exchange(std::uint32_t command, const std::string& payload);
+  std::string NextSerial();
+  std::string Global(const char* name) const;
+  void SetGlobal(const char* name, std::string_view value);
+  std::tm Now() const;
+
+  TGlobalVar* globals_;
+  LocalClock clock_;
+  std::function<void()> processMessages_;
+  std::thread::id uiThread_;
+  std::chrono::milliseconds replyTimeLimit_{30000};
+  std::mutex requestLock_;
+  TWTCPClient client_;
+};
+
+}  // namespace vedra

@@ -1,0 +1,97 @@
+#pragma once
+// A small blocking TCP client: set the host and port, connect, send, wait for data with a time
+// limit, receive, close. Used by the gateway client and the file transfer client, one connection
+// at a time. No socket failure raises: failures are recorded with their Winsock numbers and show
+// through the state (Connect) or a count of 0 (Send, Receive). The object has no lock; its users
+// serialise access.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+struct sockaddr_in;
+
+namespace vedra {
+
+// A Port that is neither a service name of the protocol nor a decimal port number.
+class ConversionError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+namespace socket_state {
+inline constexpr std::uint8_t kNotStarted = 0;  // the network layer could not be started; final
+inline constexpr std::uint8_t kReady = 1;       // started, no connection
+inline constexpr std::uint8_t kConnected = 4;
+}  // namespace socket_state
+
+class TCustomWSocket {
+ public:
+  using ErrorHandler =
+      std::function<void(TCustomWSocket& sender, int code, const std::string& text)>;
+
+  TCustomWSocket(const TCustomWSocket&) = delete;
+  TCustomWSocket& operator=(const TCustomWSocket&) = delete;
+
+  std::uint8_t State() const { return state_; }
+  int LastError() const { return lastError_; }
+  // The raw socket handle, -1 when there is none.
+  int Handle() const { return handle_; }
+
+  // Told of every recorded error with its Winsock number and text.
+  ErrorHandler OnError;
+
+ protected:
+  TCustomWSocket();
+  ~TCustomWSocket();
+
+  void RecordError(int code);
+  void RecordErrno(int err);
+  // Resolves host and port into an IPv4 address. Records the error and returns false when the
+  // protocol or the host is unknown; throws ConversionError for a port that is not one.
+  bool ResolveAddress(const std::string& host, const std::string& port, sockaddr_in& address);
+  // Closes the handle without the orderly shutdown and forgets it.
+  void DropHandle();
+
+  int protocol_ = 0;
+  int socketType_ = 3;
+  int handle_ = -1;
+  std::uint8_t state_ = socket_state::kNotStarted;
+  int lastError_ = 0;
+  std::array<char, 1024> drainBuffer_{};
+};
+
+class TWTCPClient : public TCustomWSocket {
+ public:
+  TWTCPClient();
+  ~TWTCPClient();
+
+  // Host name or dotted IPv4 address.
+  const std::string& Host() const { return host_; }
+  void SetHost(std::string host) { host_ = std::move(host); }
+  // A service name of the TCP protocol or a decimal port number.
+  const std::string& Port() const { return port_; }
+  void SetPort(std::string port) { port_ = std::move(port); }
+
+  // Connects, blocking, when ready; afterwards State() tells whether it worked. Does nothing
+  // when already connected. Throws ConversionError for a Port that is not one.
+  void Connect();
+  // One send; the bytes sent, 0 on error.
+  int Send(const char* bytes, int length);
+  // One receive; the bytes received, 0 when the peer has closed or on error.
+  int Receive(char* buffer, int size);
+  // Shuts down the sending side, discards what has already arrived without waiting for more,
+  // and closes. Back to ready.
+  void Close();
+
+ private:
+  std::string host_;
+  std::string port_;
+};
+
+// 1 when the socket has data (or the end of the stream, or an error) to read within the limit,
+// -1 on timeout, on error or for a handle of 0 or less.
+int WaitReadable(int handle, long seconds, long microseconds);
+
+}  // namespace vedra

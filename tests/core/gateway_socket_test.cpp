@@ -1,0 +1,207 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <vector>
+
+#include "gateway/wsock_errors.h"
+#include "gateway/wsockets.h"
+#include "gateway_test_server.h"
+
+using namespace vedra;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct ErrorLog {
+  std::vector<std::pair<int, std::string>> entries;
+  TCustomWSocket::ErrorHandler Handler() {
+    return [this](TCustomWSocket&, int code, const std::string& text) {
+      entries.emplace_back(code, text);
+    };
+  }
+};
+
+void Aim(TWTCPClient& c, int port) {
+  c.SetHost("127.0.0.1");
+  c.SetPort(std::to_string(port));
+}
+
+}  // namespace
+
+TEST(SocketErrors, TextsOfWinsockNumbers) {
+  EXPECT_EQ(wsock::ErrorText(10061), "Connection refused");
+  EXPECT_EQ(wsock::ErrorText(10059), "Too many references:can't splice");
+  EXPECT_EQ(wsock::ErrorText(11004), "Valid name, no data record of requested type");
+  EXPECT_EQ(wsock::ErrorText(0), "Not a Winsock error");
+  EXPECT_EQ(wsock::ErrorText(10072), "Not a Winsock error");
+  EXPECT_EQ(wsock::FromErrno(ECONNREFUSED), 10061);
+  EXPECT_EQ(wsock::FromErrno(ECONNRESET), 10054);
+  EXPECT_EQ(wsock::FromErrno(EWOULDBLOCK), 10035);
+  EXPECT_EQ(wsock::FromErrno(ETIMEDOUT), 10060);
+}
+
+TEST(Socket, RefusedConnectRecords10061AndStaysReadyForANewTry) {
+  const int port = gwtest::ClosedPort();
+  TWTCPClient c;
+  Aim(c, port);
+  ErrorLog log;
+  c.OnError = log.Handler();
+  EXPECT_EQ(c.State(), socket_state::kReady);
+  c.Connect();
+  EXPECT_EQ(c.State(), socket_state::kReady);
+  EXPECT_EQ(c.LastError(), 10061);
+  EXPECT_EQ(c.Handle(), -1);
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0], std::make_pair(10061, std::string("Connection refused")));
+
+  // Something listens there now: the next Connect tries again and succeeds.
+  int accepted = 0;
+  gwtest::ScriptedServer server([&](gwtest::Peer&) { ++accepted; });
+  c.SetPort(server.Port());
+  c.Connect();
+  EXPECT_EQ(c.State(), socket_state::kConnected);
+  c.Close();
+  EXPECT_EQ(c.State(), socket_state::kReady);
+}
+
+TEST(Socket, PortsThatAreNoPortRaiseAConversionError) {
+  for (const char* port : {"", "no-such-service", "12ab", "-1", "65536", "99999999"}) {
+    TWTCPClient c;
+    c.SetHost("127.0.0.1");
+    c.SetPort(port);
+    EXPECT_THROW(c.Connect(), ConversionError) << port;
+    EXPECT_EQ(c.State(), socket_state::kReady) << port;
+  }
+}
+
+TEST(Socket, ServiceNamesOfTcpGiveTheirPort) {
+  // A service from the system's table whose port is free here.
+  for (const char* name : {"nut", "distcc", "daap", "gds-db", "iscsi-target", "svn"}) {
+    servent* s = getservbyname(name, "tcp");
+    if (!s) continue;
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = static_cast<in_port_t>(s->s_port);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listener, 1) != 0) {
+      ::close(listener);
+      continue;
+    }
+    TWTCPClient c;
+    c.SetHost("127.0.0.1");
+    c.SetPort(name);
+    c.Connect();
+    EXPECT_EQ(c.State(), socket_state::kConnected) << name;
+    c.Close();
+    ::close(listener);
+    return;
+  }
+  GTEST_SKIP() << "no service port free on this machine";
+}
+
+TEST(Socket, HostNamesAreResolved) {
+  gwtest::ScriptedServer server([](gwtest::Peer&) {});
+  TWTCPClient c;
+  c.SetHost("localhost");
+  c.SetPort(server.Port());
+  c.Connect();
+  EXPECT_EQ(c.State(), socket_state::kConnected);
+}
+
+TEST(Socket, ConnectWhileConnectedChangesNothing) {
+  gwtest::ScriptedServer server([](gwtest::Peer& p) { p.ClientClosed(); });
+  TWTCPClient c;
+  Aim(c, server.port());
+  c.Connect();
+  ASSERT_EQ(c.State(), socket_state::kConnected);
+  const int handle = c.Handle();
+  c.Connect();
+  EXPECT_EQ(c.State(), socket_state::kConnected);
+  EXPECT_EQ(c.Handle(), handle);
+  c.Close();
+  EXPECT_TRUE(server.WaitForConnections(1));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(server.Connections(), 1);
+}
+
+TEST(Socket, SendReceiveAndOutOfBandDataInline) {
+  gwtest::ScriptedServer server([](gwtest::Peer& p) {
+    p.Write(p.ReadExactly(5));
+    ::send(p.fd(), "!", 1, MSG_OOB);
+    p.ClientClosed();
+  });
+  TWTCPClient c;
+  Aim(c, server.port());
+  c.Connect();
+  EXPECT_EQ(c.Send("hello", 5), 5);
+  std::string got;
+  char buffer[16];
+  while (got.size() < 6 && WaitReadable(c.Handle(), 2, 0) == 1) {
+    const int n = c.Receive(buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(got, "hello!");
+}
+
+TEST(Socket, CloseDoesNotWaitForThePeer) {
+  for (const bool peerCloses : {true, false}) {
+    gwtest::ScriptedServer server([&](gwtest::Peer& p) {
+      p.Write(std::string(5000, 'x'));  // arrived but never read: the drain discards it
+      if (!peerCloses) p.ClientClosed(5s);
+    });
+    TWTCPClient c;
+    Aim(c, server.port());
+    c.Connect();
+    ASSERT_EQ(WaitReadable(c.Handle(), 2, 0), 1);
+    const auto start = Clock::now();
+    c.Close();
+    EXPECT_LT(Clock::now() - start, 500ms) << (peerCloses ? "peer closed" : "peer open");
+    EXPECT_EQ(c.State(), socket_state::kReady);
+    EXPECT_EQ(c.Handle(), -1);
+  }
+}
+
+TEST(Socket, CloseSendsTheEndOfTheStreamToThePeer) {
+  bool sawEnd = false;
+  {
+    gwtest::ScriptedServer server([&](gwtest::Peer& p) { sawEnd = p.ClientClosed(2s); });
+    TWTCPClient c;
+    Aim(c, server.port());
+    c.Connect();
+    c.Close();
+    ASSERT_TRUE(server.WaitForConnections(1));
+  }
+  EXPECT_TRUE(sawEnd);
+}
+
+TEST(Socket, WaitReadableTimesOutOrSeesTheEnd) {
+  gwtest::ScriptedServer server([](gwtest::Peer& p) { p.ClientClosed(5s); });
+  TWTCPClient c;
+  Aim(c, server.port());
+  c.Connect();
+  auto start = Clock::now();
+  EXPECT_EQ(WaitReadable(c.Handle(), 0, 300000), -1);
+  EXPECT_GE(Clock::now() - start, 290ms);
+
+  gwtest::ScriptedServer closing([](gwtest::Peer&) {});
+  TWTCPClient d;
+  Aim(d, closing.port());
+  d.Connect();
+  start = Clock::now();
+  EXPECT_EQ(WaitReadable(d.Handle(), 2, 0), 1);
+  EXPECT_LT(Clock::now() - start, 1s);
+  char b;
+  EXPECT_EQ(d.Receive(&b, 1), 0);
+
+  EXPECT_EQ(WaitReadable(0, 0, 1000), -1);
+  EXPECT_EQ(WaitReadable(-1, 0, 1000), -1);
+}
