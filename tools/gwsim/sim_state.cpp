@@ -1,0 +1,71 @@
+#include "sim_state.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace vedra::gwsim {
+
+FaultSetting SimState::fault() const {
+  std::lock_guard lock(mutex_);
+  return fault_;
+}
+
+void SimState::SetFault(FaultSetting setting) {
+  std::lock_guard lock(mutex_);
+  fault_ = setting;
+}
+
+namespace {
+// A simulator that runs for days keeps only the latest records.
+constexpr std::size_t kRecordLimit = 10000;
+
+template <typename T>
+void Keep(std::vector<T>& records, T record) {
+  if (records.size() >= kRecordLimit) records.erase(records.begin());
+  records.push_back(std::move(record));
+}
+}  // namespace
+
+void SimState::Record(ReceivedRequest request) {
+  std::lock_guard lock(mutex_);
+  Keep(requests_, std::move(request));
+}
+
+void SimState::Record(FtpTransfer transfer) {
+  std::lock_guard lock(mutex_);
+  Keep(transfers_, std::move(transfer));
+}
+
+std::vector<ReceivedRequest> SimState::Requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void SimState::ClearRequests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+  transfers_.clear();
+}
+
+std::vector<FtpTransfer> SimState::Transfers() const {
+  std::lock_guard lock(mutex_);
+  return transfers_;
+}
+
+void SimState::Log(const std::string& line) const {
+  if (!log) return;
+  std::lock_guard lock(mutex_);
+  std::fprintf(stderr, "vedra-gwsim: %s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+std::string LocalTimestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char out[16];
+  std::strftime(out, sizeof out, "%Y%m%d%H%M%S", &local);
+  return out;
+}
+
+}  // namespace vedra::gwsim
