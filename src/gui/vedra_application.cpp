@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/mydmloader.h"
+#include "gateway/gateway_services.h"
+#include "gateway/tcp_sms_gw.h"
 #include "localdata/local_store_service.h"
 #include "main_window.h"
 #include "platform/program_folder.h"
@@ -48,8 +51,18 @@ Arguments ParseArguments(int argc, char** argv) {
 
 // The shared service objects the start-up creates, in the order it fixes.
 void RegisterServices(ShellController& controller) {
+  controller.SetServiceFactory(names::kFrameTcpSmsGw, TcpGatewayFactory());
   controller.SetServiceFactory(names::kFrameLocalDataSmsGw,
                                LocalDataStoreFactory(controller.ProgramFolder()));
+  controller.SetServiceFactory(names::kFrameFtpSmsGw, FtpClientFactory());
+}
+
+// A request made on the interface thread lets the window handle its pending events once before
+// it blocks, so the window repaints what led to the request.
+void ConnectGatewayToTheEventLoop() {
+  if (auto* gateway = Mydmloader::m<TFrameTcpSmsGw>(names::kFrameTcpSmsGw))
+    gateway->SetProcessMessagesHook(
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
 }  // namespace
@@ -80,6 +93,7 @@ int RunVedra(int argc, char** argv) {
   {
     TFrmMainVedra window(controller);
     app.setMainWindow(&window);
+    ConnectGatewayToTheEventLoop();
     TerminationWatcher termination([&] { controller.EndSession(window); });
     for (const std::string& failure : controller.FailedServices())
       std::fprintf(stderr, "vedra: %s\n", failure.c_str());
