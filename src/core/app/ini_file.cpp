@@ -132,14 +132,14 @@ IniFile IniFile::Parse(std::string_view text) {
       break;
     }
     std::string_view line = text.substr(0, nl);
-    std::string eol = "\n";
+    std::string_view eol = "\n";
     if (line.ends_with('\r')) {
       line.remove_suffix(1);
       eol = "\r\n";
     }
-    if (!styleSeen) doc.eol_ = eol;
+    if (!styleSeen) doc.eol_ = std::string(eol);
     styleSeen = true;
-    doc.lines_.push_back({std::string(line), std::move(eol)});
+    doc.lines_.push_back({std::string(line), std::string(eol)});
     text.remove_prefix(nl + 1);
   }
   return doc;
