@@ -10,6 +10,7 @@
 
 #include "app/global_var.h"
 #include "app/notifications.h"
+#include "gateway/ftp_sms_gw.h"
 #include "gateway/tcp_sms_gw.h"
 
 namespace gwtest {
@@ -36,6 +37,21 @@ class IconCounter : public vedra::INotificationSink {
   int black_ = 0;
   int color_ = 0;
 };
+
+// A file transfer as the network settings form asks for it.
+inline vedra::TransferRequest FormRequest(const std::string& direction, const std::string& remote,
+                                          const std::string& size, const std::string& local) {
+  vedra::TransferRequest r;
+  r.direction = direction;
+  r.remoteName = remote;
+  r.size = size;
+  r.identity = "23001155798wlodl";
+  r.time = "20100506134820";
+  r.code = "00000000";
+  r.reserve = std::string(48, '0');
+  r.localPath = local;
+  return r;
+}
 
 inline std::tm FixedTime() {
   std::tm t{};

@@ -13,6 +13,7 @@
 
 using namespace vedra;
 using namespace std::chrono_literals;
+using gwtest::FormRequest;
 
 namespace {
 
@@ -29,21 +30,6 @@ void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
 std::string ReadFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The request the network settings form makes.
-TransferRequest FormRequest(const std::string& direction, const std::string& remote,
-                            const std::string& size, const std::string& local) {
-  TransferRequest r;
-  r.direction = direction;
-  r.remoteName = remote;
-  r.size = size;
-  r.identity = "23001155798wlodl";
-  r.time = "20100506134820";
-  r.code = "00000000";
-  r.reserve = std::string(48, '0');
-  r.localPath = local;
-  return r;
 }
 
 std::string Descriptor(std::size_t length) {

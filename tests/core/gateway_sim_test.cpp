@@ -17,6 +17,7 @@
 using namespace vedra;
 using namespace std::chrono_literals;
 using gwsim::Fault;
+using gwtest::FormRequest;
 
 namespace {
 
@@ -64,20 +65,6 @@ std::string Pattern(std::size_t n) {
   std::string s(n, '\0');
   for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 31 % 251);
   return s;
-}
-
-TransferRequest Request(const std::string& direction, const std::string& remote,
-                        const std::string& size, const std::string& local) {
-  TransferRequest r;
-  r.direction = direction;
-  r.remoteName = remote;
-  r.size = size;
-  r.identity = "23001155798wlodl";
-  r.time = "20100506134820";
-  r.code = "00000000";
-  r.reserve = std::string(48, '0');
-  r.localPath = local;
-  return r;
 }
 
 }  // namespace
@@ -156,13 +143,14 @@ TEST_F(SimFixture, UploadAndResume) {
   WriteFile(Local("photo.jpg"), file);
   TFrameFtpSmsGw ftp(&globals);
   ftp.SetStartDelay(0ms);
-  const std::string fresh = ftp.TransferFile(Request("0", "photo.jpg", "2500", Local("photo.jpg")));
+  const std::string fresh =
+      ftp.TransferFile(FormRequest("0", "photo.jpg", "2500", Local("photo.jpg")));
   EXPECT_FALSE(fresh.empty());
   EXPECT_EQ(ReadFile(Remote("photo.jpg")), file);
 
   // The server kept the first 2048 bytes of an earlier, broken upload: only the rest is sent.
   WriteFile(Remote(".partial/again.jpg"), file.substr(0, 2048));
-  EXPECT_EQ(ftp.TransferFile(Request("0", "again.jpg", "2500", Local("photo.jpg"))), fresh);
+  EXPECT_EQ(ftp.TransferFile(FormRequest("0", "again.jpg", "2500", Local("photo.jpg"))), fresh);
   EXPECT_EQ(ReadFile(Remote("again.jpg")), file);
 
   const auto transfers = sim->Transfers();
@@ -182,20 +170,20 @@ TEST_F(SimFixture, Downloads) {
   const std::string file = Pattern(5000);
   WriteFile(Remote("song.mid"), file);
   WriteFile(Remote("empty.txt"), "");
-  EXPECT_EQ(ftp.TransferFile(Request("1", "song.mid", "24", Local("song.mid"))), "00");
+  EXPECT_EQ(ftp.TransferFile(FormRequest("1", "song.mid", "24", Local("song.mid"))), "00");
   EXPECT_EQ(ReadFile(Local("song.mid")), file);
-  EXPECT_EQ(ftp.TransferFile(Request("1", "empty.txt", "24", Local("empty.txt"))), "00");
+  EXPECT_EQ(ftp.TransferFile(FormRequest("1", "empty.txt", "24", Local("empty.txt"))), "00");
   EXPECT_TRUE(std::filesystem::exists(Local("empty.txt")));
   EXPECT_EQ(std::filesystem::file_size(Local("empty.txt")), 0u);
-  EXPECT_EQ(ftp.TransferFile(Request("1", "missing", "24", Local("missing"))), "05");
+  EXPECT_EQ(ftp.TransferFile(FormRequest("1", "missing", "24", Local("missing"))), "05");
   EXPECT_FALSE(std::filesystem::exists(Local("missing")));
 
   sim->SetFault(Fault::FtpOversizeDownload);
-  EXPECT_EQ(ftp.TransferFile(Request("1", "song.mid", "24", Local("big"))), "06");
+  EXPECT_EQ(ftp.TransferFile(FormRequest("1", "song.mid", "24", Local("big"))), "06");
   EXPECT_FALSE(std::filesystem::exists(Local("big")));
 
   globals.setvalue(gv::kFtpPort, "");
-  EXPECT_EQ(ftp.TransferFile(Request("1", "song.mid", "24", Local("x"))), "01");
+  EXPECT_EQ(ftp.TransferFile(FormRequest("1", "song.mid", "24", Local("x"))), "01");
   EXPECT_EQ(icons.black(), 1);
 }
 

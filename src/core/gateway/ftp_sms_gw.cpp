@@ -35,15 +35,6 @@ std::optional<std::size_t> Decimal(std::string_view text) {
   return value;
 }
 
-bool SendAll(TWTCPClient& client, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const int sent = client.Send(bytes.data(), static_cast<int>(bytes.size()));
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
-}
-
 // Reads a file of at most kTransferFileLimit bytes. nullopt when it cannot be read.
 std::optional<std::string> ReadLocalFile(const std::string& path, bool& tooLarge) {
   std::ifstream in(path, std::ios::binary);
@@ -76,17 +67,6 @@ bool WriteLocalFile(const std::string& path, std::string_view bytes) {
   if (ec) std::filesystem::remove(temporary, ec);
   return !ec;
 }
-
-class CloseOnExit {
- public:
-  explicit CloseOnExit(TWTCPClient& client) : client_(client) {}
-  ~CloseOnExit() { client_.Close(); }
-  CloseOnExit(const CloseOnExit&) = delete;
-  CloseOnExit& operator=(const CloseOnExit&) = delete;
-
- private:
-  TWTCPClient& client_;
-};
 
 }  // namespace
 

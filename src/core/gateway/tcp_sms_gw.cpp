@@ -42,28 +42,6 @@ std::string Signature(std::string_view isdn, std::string_view stamp, std::string
   return Md5Hex(input);
 }
 
-// Closes the socket on every way out of the exchange, exceptions included.
-class CloseOnExit {
- public:
-  explicit CloseOnExit(TWTCPClient& client) : client_(client) {}
-  ~CloseOnExit() { client_.Close(); }
-  CloseOnExit(const CloseOnExit&) = delete;
-  CloseOnExit& operator=(const CloseOnExit&) = delete;
-
- private:
-  TWTCPClient& client_;
-};
-
-// Sends all of `bytes`, going on after a partial send; false when a send sends nothing.
-bool SendAll(TWTCPClient& client, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const int sent = client.Send(bytes.data(), static_cast<int>(bytes.size()));
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
-}
-
 }  // namespace
 
 struct TFrameTcpSmsGw::Exchanged {

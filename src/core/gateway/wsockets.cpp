@@ -215,4 +215,13 @@ int WaitReadable(int handle, long seconds, long microseconds) {
   }
 }
 
+bool SendAll(TWTCPClient& client, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const int sent = client.Send(bytes.data(), static_cast<int>(bytes.size()));
+    if (sent <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
 }  // namespace vedra

@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 struct sockaddr_in;
 
@@ -93,5 +94,20 @@ class TWTCPClient : public TCustomWSocket {
 // 1 when the socket has data (or the end of the stream, or an error) to read within the limit,
 // -1 on timeout, on error or for a handle of 0 or less.
 int WaitReadable(int handle, long seconds, long microseconds);
+
+// Sends all of `bytes`, going on after a partial send; false when a send sends nothing.
+bool SendAll(TWTCPClient& client, std::string_view bytes);
+
+// Closes the socket on every way out of an exchange, exceptions included.
+class CloseOnExit {
+ public:
+  explicit CloseOnExit(TWTCPClient& client) : client_(client) {}
+  ~CloseOnExit() { client_.Close(); }
+  CloseOnExit(const CloseOnExit&) = delete;
+  CloseOnExit& operator=(const CloseOnExit&) = delete;
+
+ private:
+  TWTCPClient& client_;
+};
 
 }  // namespace vedra
