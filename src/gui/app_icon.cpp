@@ -17,7 +17,8 @@ QIcon DefaultApplicationIcon() {
       QPainterPath bubble;
       qreal m = size * 0.06;
       bubble.addRoundedRect(QRectF(m, m, size - 2 * m, size * 0.78), size * 0.2, size * 0.2);
-      QPolygonF tail{{size * 0.25, size * 0.78}, {size * 0.22, size - m}, {size * 0.48, size * 0.78}};
+      QPolygonF tail{
+          {size * 0.25, size * 0.78}, {size * 0.22, size - m}, {size * 0.48, size * 0.78}};
       bubble.addPolygon(tail);
       p.fillPath(bubble.simplified(), QColor(240, 131, 0));
       p.setPen(Qt::white);

@@ -113,8 +113,8 @@ void TFrmMainVedra::ApplyLoginLayout() {
   setFixedSize(kMainWindowWidth, kMainWindowHeight);
   setWindowTitle(QStringLiteral("用户登录"));
   QPalette pal = palette();
-  pal.setColor(QPalette::Window,
-               QColor(kDefaultThemeColour.red, kDefaultThemeColour.green, kDefaultThemeColour.blue));
+  pal.setColor(QPalette::Window, QColor(kDefaultThemeColour.red, kDefaultThemeColour.green,
+                                        kDefaultThemeColour.blue));
   setPalette(pal);
   setAutoFillBackground(true);
   if (QScreen* screen = QGuiApplication::primaryScreen())

@@ -1,11 +1,11 @@
 #include "termination.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace vedra {
 namespace {
@@ -36,9 +36,8 @@ TerminationWatcher::TerminationWatcher(std::function<void()> onTerminate)
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
   }
 #ifndef QT_NO_SESSIONMANAGER
-  QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-    Fire();
-  });
+  QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
+                   [this](QSessionManager&) { Fire(); });
 #endif
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/adapter_address.h"
 #include "platform/codec.h"
@@ -20,14 +20,17 @@ TEST(Codec, RoundTripsChineseAndRareCharacters) {
 }
 
 TEST(Codec, BadInputIsReplacedNotDropped) {
-  EXPECT_EQ(ToGbk("a\xFF" "b"), "a?b");
+  EXPECT_EQ(ToGbk("a\xFF"
+                  "b"),
+            "a?b");
   EXPECT_EQ(FromGbk("a\xD5"), "a\xEF\xBF\xBD");  // a lead byte cut off at the end
 }
 
 TEST(Codec, CutNeverSplitsACharacter) {
   const std::string name = ToGbk("李a小明");  // 2 + 1 + 2 + 2 bytes
-  const std::pair<std::size_t, std::string> cases[] = {
-      {0, ""}, {1, ""}, {2, "李"}, {3, "李a"}, {4, "李a"}, {5, "李a小"}, {6, "李a小"}, {99, "李a小明"}};
+  const std::pair<std::size_t, std::string> cases[] = {{0, ""},      {1, ""},        {2, "李"},
+                                                       {3, "李a"},   {4, "李a"},     {5, "李a小"},
+                                                       {6, "李a小"}, {99, "李a小明"}};
   for (auto [width, expected] : cases)
     EXPECT_EQ(FromGbk(std::string(GbkCut(name, width))), expected) << width;
   const std::string four = ToGbk("a𠀀");  // GB18030 four-byte form

@@ -97,11 +97,10 @@ TEST_F(ShellControllerTest, StartupRunsItsStepsInOrder) {
   std::ofstream(home.path() / "cdata.cfg") << "[VedraSvr]\nSvrURL=10.1.2.3\nSvrPort=9000\n";
   shell->Startup(window);
 
-  EXPECT_EQ(window.log, (std::vector<std::string>{
-                            "layout", "icons b3.ico b3b.ico", "doublebuffer",
-                            "modules table=yes closeflag=", "hook", "snapping",
-                            "functionwindows objects=yes", "numbers 13800138000 13912345678",
-                            "autologin"}));
+  EXPECT_EQ(window.log, (std::vector<std::string>{"layout", "icons b3.ico b3b.ico", "doublebuffer",
+                                                  "modules table=yes closeflag=", "hook",
+                                                  "snapping", "functionwindows objects=yes",
+                                                  "numbers 13800138000 13912345678", "autologin"}));
   EXPECT_EQ(services,
             (std::vector<std::string>{"FrameTcpSmsGw", "FrameLocalDataSmsGw", "FormProSetVedra"}));
   // The failing store was left out; the services after it still came up.
@@ -115,10 +114,12 @@ TEST_F(ShellControllerTest, StartupRunsItsStepsInOrder) {
 }
 
 TEST_F(ShellControllerTest, StartupSeedsTheGlobalVariables) {
-  Start("[VedraSvr]\nSvrPort=9000\nSvrURL=gw.example\nFtpPort=9001\n[appbase]\nupgradeURL=http://u/\n");
+  Start(
+      "[VedraSvr]\nSvrPort=9000\nSvrURL=gw.example\nFtpPort=9001\n[appbase]\nupgradeURL=http://u/"
+      "\n");
   const std::pair<const char*, const char*> expected[] = {
-      {"Closeflag", "closeflag"}, {"logout", "nologout"},       {"SvrPort", "9000"},
-      {"SvrURL", "gw.example"},   {"FtpPort", "9001"},          {"loginmac", "00-1A-2B-3C-4D-5E"},
+      {"Closeflag", "closeflag"}, {"logout", "nologout"}, {"SvrPort", "9000"},
+      {"SvrURL", "gw.example"},   {"FtpPort", "9001"},    {"loginmac", "00-1A-2B-3C-4D-5E"},
       {"upgradeURL", "http://u/"}};
   for (auto [key, value] : expected) EXPECT_EQ(Mydmloader::g(key), value) << key;
   // Help and advertisement addresses come from their defaults when the file has none.

@@ -25,7 +25,9 @@
 using namespace vedra;
 
 namespace {
-std::string Folder(const QTemporaryDir& d) { return QDir(d.path()).absolutePath().toStdString() + "/"; }
+std::string Folder(const QTemporaryDir& d) {
+  return QDir(d.path()).absolutePath().toStdString() + "/";
+}
 
 // Answers the next message box with `button` and records its text.
 void AnswerNextMessageBox(QMessageBox::StandardButton button, QString* text) {
@@ -71,7 +73,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.findChild<QComboBox*>("e_isdn")->count(), 0);
     QStringList links;
     for (auto* l : w.findChildren<QLabel*>()) links << l->text();
-    QVERIFY(links.contains(QStringLiteral("用户注册")) && links.contains(QStringLiteral("获取密码")));
+    QVERIFY(links.contains(QStringLiteral("用户注册")) &&
+            links.contains(QStringLiteral("获取密码")));
 
     QStringList disabled;
     for (QAction* a : w.menuBar()->actions())
@@ -118,7 +121,8 @@ class MainWindowTest : public QObject {
     QDir built(qEnvironmentVariable("VEDRA_TEST_MODULES") + "/Modules");
     const QStringList files = built.entryList(QDir::Files);
     QVERIFY(!files.isEmpty());
-    for (const QString& f : files) QVERIFY(QFile::copy(built.filePath(f), dir.filePath("Modules/" + f)));
+    for (const QString& f : files)
+      QVERIFY(QFile::copy(built.filePath(f), dir.filePath("Modules/" + f)));
     QFile junk(dir.filePath("Modules/libjunk.so"));  // a broken library beside it
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("not a library");

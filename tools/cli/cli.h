@@ -11,10 +11,10 @@
 namespace vedra::cli {
 
 struct Context {
-  std::string programFolder;            // --home, else VEDRA_HOME, else the current folder
-  std::optional<std::string> server;    // --server HOST:PORT
-  std::optional<std::string> isdn;      // --isdn N
-  TGlobalVar* globals = nullptr;        // seeded from cdata.cfg, --server and --isdn
+  std::string programFolder;          // --home, else VEDRA_HOME, else the current folder
+  std::optional<std::string> server;  // --server HOST:PORT
+  std::optional<std::string> isdn;    // --isdn N
+  TGlobalVar* globals = nullptr;      // seeded from cdata.cfg, --server and --isdn
 };
 
 // Arguments after the group name, as UTF-8. Returns the process exit code.

@@ -31,7 +31,7 @@ int Search(Context& ctx, const std::vector<std::string>& args) {
 }
 
 }  // namespace
-VEDRA_CLI_COMMAND("search",
-                  "search TEXT            the contacts the search box lists for TEXT (needs --isdn)",
-                  Search);
+VEDRA_CLI_COMMAND(
+    "search", "search TEXT            the contacts the search box lists for TEXT (needs --isdn)",
+    Search);
 }  // namespace vedra::cli

@@ -47,11 +47,16 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (a == "--home") home = value("--home");
-    else if (a == "--server") ctx.server = value("--server");
-    else if (a == "--isdn") ctx.isdn = value("--isdn");
-    else if (a == "-h" || a == "--help" || a == "help") return cli::Usage(stdout);
-    else break;
+    if (a == "--home")
+      home = value("--home");
+    else if (a == "--server")
+      ctx.server = value("--server");
+    else if (a == "--isdn")
+      ctx.isdn = value("--isdn");
+    else if (a == "-h" || a == "--help" || a == "help")
+      return cli::Usage(stdout);
+    else
+      break;
   }
   if (i >= argc) return cli::Usage(stderr);
   auto it = cli::Commands().find(argv[i]);

@@ -7,9 +7,8 @@ namespace vedra {
 
 bool TGlobalVar::CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
   auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
-  return std::lexicographical_compare(
-      a.begin(), a.end(), b.begin(), b.end(),
-      [&](char x, char y) { return lower(x) < lower(y); });
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [&](char x, char y) { return lower(x) < lower(y); });
 }
 
 void TGlobalVar::setvalue(std::string_view name, std::string_view value) {

@@ -49,7 +49,8 @@ class TNamedObjectList {
   T* Get(std::string_view name) const {
     std::lock_guard guard(lock_);
     for (const auto& e : entries_)
-      if (e.name == name) return e.type == std::type_index(typeid(T)) ? static_cast<T*>(e.object) : nullptr;
+      if (e.name == name)
+        return e.type == std::type_index(typeid(T)) ? static_cast<T*>(e.object) : nullptr;
     return nullptr;
   }
   std::vector<std::string> Names() const;

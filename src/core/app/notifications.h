@@ -39,7 +39,8 @@ class INotificationSink {
 
 // The process's main window, or null before it exists and after it is gone.
 void SetNotificationSink(INotificationSink* sink);
-// Sends a notification to the main window; without one it is dropped. Returns whether a sink took it.
+// Sends a notification to the main window; without one it is dropped. Returns whether a sink took
+// it.
 bool Notify(int code, const std::string& first = {}, const std::string& second = {});
 
 }  // namespace vedra

@@ -22,10 +22,10 @@ void Guarded(Step&& step) {
 }  // namespace
 
 const std::vector<const char*>& ShellController::ServiceOrder() {
-  static const std::vector<const char*> order{
-      names::kFrameTcpSmsGw,      names::kFrameLocalDataSmsGw, names::kFrameFtpSmsGw,
-      names::kFormReferenceVedra, names::kFormImportVedra,     names::kFormUpdatepdVedra,
-      names::kFormProSetVedra};
+  static const std::vector<const char*> order{names::kFrameTcpSmsGw,   names::kFrameLocalDataSmsGw,
+                                              names::kFrameFtpSmsGw,   names::kFormReferenceVedra,
+                                              names::kFormImportVedra, names::kFormUpdatepdVedra,
+                                              names::kFormProSetVedra};
   return order;
 }
 
@@ -114,8 +114,7 @@ bool ShellController::CloseQuery(IShellWindow& window) {
 void ShellController::Shutdown(IShellWindow& window) {
   if (shutdownDone_) return;
   shutdownDone_ = true;
-  if (globals_ && globals_->equals(gv::kLogout, gv::kIsLogout) && sendLogout)
-    Guarded(sendLogout);
+  if (globals_ && globals_->equals(gv::kLogout, gv::kIsLogout) && sendLogout) Guarded(sendLogout);
   if (saveUserRecord) Guarded(saveUserRecord);
 
   Mydmloader::Install(static_cast<TGlobalVar*>(nullptr));

@@ -51,7 +51,9 @@ size_t SkipOne(const char*, size_t) { return 1; }
 
 }  // namespace
 
-std::string ToGbk(std::string_view utf8) { return Convert("GB18030", "UTF-8", utf8, "?", SkipUtf8); }
+std::string ToGbk(std::string_view utf8) {
+  return Convert("GB18030", "UTF-8", utf8, "?", SkipUtf8);
+}
 
 std::string FromGbk(std::string_view gbk) {
   return Convert("UTF-8", "GB18030", gbk, "\xEF\xBF\xBD", SkipOne);

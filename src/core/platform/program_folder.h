@@ -9,7 +9,7 @@
 namespace vedra {
 
 struct ProgramFolderChoice {
-  std::optional<std::filesystem::path> homeArgument;  // --home DIR
+  std::optional<std::filesystem::path> homeArgument;     // --home DIR
   std::optional<std::filesystem::path> homeEnvironment;  // VEDRA_HOME
   std::filesystem::path executableFolder;
   std::filesystem::path userDataFolder;  // the desktop's per-user data folder for this program
@@ -26,6 +26,7 @@ std::filesystem::path ExecutablePath();
 
 // Starts `executable` with `arguments` as a new, detached process (its own session, so that it
 // outlives this one). Returns false when it could not be started.
-bool StartDetached(const std::filesystem::path& executable, const std::vector<std::string>& arguments);
+bool StartDetached(const std::filesystem::path& executable,
+                   const std::vector<std::string>& arguments);
 
 }  // namespace vedra
