@@ -18,6 +18,11 @@ std::map<std::string, double>& Limits() {
   return limits;
 }
 
+std::map<std::string, double>& TimeLimits() {
+  static std::map<std::string, double> limits;
+  return limits;
+}
+
 constexpr const char* kBaseline = "/baseline";
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -67,6 +72,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return over;
   }
 
+  // Prints every time with a limit; returns the number over their limit.
+  int PrintTimeLimits() const {
+    int over = 0;
+    bool header = false;
+    const auto times = Times();
+    for (const auto& [name, limit] : TimeLimits()) {
+      const auto it = times.find(name);
+      if (it == times.end()) continue;
+      if (!header) std::printf("\n%-40s %12s %12s\n", "time", "median", "limit");
+      header = true;
+      const bool ok = it->second <= limit;
+      over += ok ? 0 : 1;
+      std::printf("%-40s %10.3fms %10.3fms %s\n", name.c_str(), it->second * 1e3, limit * 1e3,
+                  ok ? "ok" : "OVER THE LIMIT");
+    }
+    return over;
+  }
+
  private:
   std::map<std::string, double> Times() const {
     std::map<std::string, double> all = single_;
@@ -90,6 +113,11 @@ bool SetRatioLimit(const std::string& name, double limit) {
   return true;
 }
 
+bool SetTimeLimit(const std::string& name, double seconds) {
+  TimeLimits()[name] = seconds;
+  return true;
+}
+
 }  // namespace vedra::bench
 
 int main(int argc, char** argv) {
@@ -110,5 +138,6 @@ int main(int argc, char** argv) {
   vedra::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return reporter.PrintRatios() == 0 ? 0 : 1;
+  const int over = reporter.PrintRatios() + reporter.PrintTimeLimits();
+  return over == 0 ? 0 : 1;
 }

@@ -4,7 +4,6 @@
 
 #include "contacts/imcode.h"
 #include "localdata/local_store.h"
-#include "localdata/query_records.h"
 
 namespace vedra {
 namespace {
@@ -73,10 +72,8 @@ std::vector<ContactRecord> SearchContacts(std::vector<ContactRecord>&& contacts,
 std::vector<ContactRecord> SearchStoredContacts(TFrameLocalDataSmsGw& store, std::string_view owner,
                                                 std::string_view text) {
   if (text.empty()) return {};
-  std::string reply;
-  store.QueryContact(owner, "", "", "", reply);
-  std::optional<std::vector<ContactRecord>> contacts = QueryRecords(reply);
-  return contacts ? SearchContacts(std::move(*contacts), text) : std::vector<ContactRecord>{};
+  const auto contacts = store.OwnerContacts(owner);
+  return contacts ? SearchContacts(*contacts, text) : std::vector<ContactRecord>{};
 }
 
 }  // namespace vedra

@@ -67,9 +67,11 @@ void Insert(const OpSpec& op, TableFile& table, const std::vector<std::string>& 
   InTransaction(table, [&] { s.Run(); });
 }
 
-// Filters on every non-empty argument, each an exact byte-wise equality.
-void Query(const OpSpec& op, TableFile& table, const std::vector<std::string>& args,
-           std::string& reply) {
+// Calls visit(statement) for each record the query finds: filters on every non-empty argument,
+// each an exact byte-wise equality; the columns in the reply's order.
+template <typename Visit>
+void ForEachRecord(const OpSpec& op, TableFile& table, const std::vector<std::string>& args,
+                   Visit visit) {
   const TableSchema& schema = table.schema();
   std::vector<Condition> conditions;
   std::uint32_t mask = 0;
@@ -84,17 +86,22 @@ void Query(const OpSpec& op, TableFile& table, const std::vector<std::string>& a
   });
   StatementUse use(s);
   BindArguments(s, conditions, args);
+  while (s.Step()) visit(s);
+}
+
+void Query(const OpSpec& op, TableFile& table, const std::vector<std::string>& args,
+           std::string& reply) {
   std::string records;
   std::size_t count = 0;
-  const int columns = s.ColumnCount();
-  while (s.Step()) {
+  ForEachRecord(op, table, args, [&](const Statement& s) {
+    const int columns = s.ColumnCount();
     for (int c = 0; c < columns; ++c) {
       if (c) records += '#';
       records += s.Column(c);
     }
     records += '|';
     ++count;
-  }
+  });
   reply = "00000000|" + std::to_string(count) + "|";
   reply += records;
 }
@@ -254,6 +261,18 @@ const std::string& FailureText(Failure failure) {
       break;
   }
   return Text("操作异常");
+}
+
+std::vector<std::vector<std::string>> QueryRows(const OpSpec& op, TableFile& table,
+                                                const std::vector<std::string>& args) {
+  std::vector<std::vector<std::string>> records;
+  ForEachRecord(op, table, args, [&](const Statement& s) {
+    const int columns = s.ColumnCount();
+    std::vector<std::string>& record = records.emplace_back();
+    record.reserve(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) record.emplace_back(s.Column(c));
+  });
+  return records;
 }
 
 void RunOp(const OpSpec& op, TableFile& table, const std::vector<std::string>& args,

@@ -35,4 +35,9 @@ const std::string& FailureText(Failure failure);
 void RunOp(const OpSpec& op, TableFile& table, const std::vector<std::string>& args,
            std::string& reply);
 
+// The records a query operation finds, each split into its columns in the reply's order: what
+// its reply lists, without the text in between. Throws SqliteError.
+std::vector<std::vector<std::string>> QueryRows(const OpSpec& op, TableFile& table,
+                                                const std::vector<std::string>& args);
+
 }  // namespace vedra::localdata

@@ -32,16 +32,40 @@ TableFile& TFrameLocalDataSmsGw::Table(TableId id) {
   return *Contacts_DS;
 }
 
+bool TFrameLocalDataSmsGw::FilesPresent() {
+  for (TableId id : localdata::kAllTables)
+    if (!Table(id).Exists()) return false;
+  return true;
+}
+
+std::shared_ptr<const TFrameLocalDataSmsGw::Records> TFrameLocalDataSmsGw::OwnerContacts(
+    Arg owner_isdn) {
+  std::lock_guard guard(lock_);
+  if (!FilesPresent()) return nullptr;
+  try {
+    const std::uint64_t stamp = Contacts_DS->ChangeStamp();
+    if (contacts_ && stamp == contactsStamp_ && owner_isdn == contactsOwner_) return contacts_;
+    const localdata::OpSpec& op = *localdata::FindOp(localop::kQueryContact);
+    contacts_ = std::make_shared<const Records>(
+        localdata::QueryRows(op, *Contacts_DS, {std::string(owner_isdn), "", "", ""}));
+    contactsOwner_ = owner_isdn;
+    contactsStamp_ = stamp;
+    return contacts_;
+  } catch (const std::exception&) {
+    contacts_.reset();
+    return nullptr;
+  }
+}
+
 void TFrameLocalDataSmsGw::ExecuteLocalOp(std::uint32_t code, std::string_view args,
                                           std::string& reply) {
   std::lock_guard guard(lock_);
   // A table file removed behind the program's back: nothing may be written to a file that no
   // longer exists, and the next start creates it anew.
-  for (TableId id : localdata::kAllTables)
-    if (!Table(id).Exists()) {
-      reply = Text("操作异常");
-      return;
-    }
+  if (!FilesPresent()) {
+    reply = Text("操作异常");
+    return;
+  }
   const localdata::OpSpec* op = localdata::FindOp(code);
   if (!op) {
     reply = Text("操作异常");

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "localdata/local_op_codes.h"
 #include "localdata/local_store_error.h"
@@ -90,12 +91,26 @@ class TFrameLocalDataSmsGw {
   // Runs the operation `code` (localop::k...) with its arguments joined by "|".
   void ExecuteLocalOp(std::uint32_t code, std::string_view args, std::string& reply);
 
+  using Records = std::vector<std::vector<std::string>>;
+  // The records QueryContact(owner_isdn, "", "", "") lists, each split into its fourteen
+  // columns; null where that query fails. The search box asks for them on every keystroke, so
+  // the list is kept and handed out again until the contacts table changes, whether through this
+  // store or through another program.
+  std::shared_ptr<const Records> OwnerContacts(Arg owner_isdn);
+
  private:
   void Run(std::uint32_t code, std::initializer_list<Arg> args, std::string& reply);
   localdata::TableFile& Table(localdata::TableId id);
+  // Whether every table file is still where it was opened.
+  bool FilesPresent();
 
   std::mutex lock_;
   std::unique_ptr<localdata::TableFile> Users_DS, Groups_DS, Contacts_DS;
+
+  // The last list OwnerContacts handed out, and the contacts table's stamp it was read at.
+  std::string contactsOwner_;
+  std::uint64_t contactsStamp_ = 0;
+  std::shared_ptr<const Records> contacts_;
 };
 
 }  // namespace vedra

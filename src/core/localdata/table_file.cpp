@@ -1,6 +1,7 @@
 #include "localdata/table_file.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <set>
 
@@ -17,7 +18,7 @@ namespace vedra::localdata {
 namespace fs = std::filesystem;
 namespace {
 
-enum Key : std::uint64_t { kBegin = 1, kCommit, kRollback };
+enum Key : std::uint64_t { kBegin = 1, kCommit, kRollback, kDataVersion };
 
 // The files hold the subscriber's password: nobody but the owner may read them, not even for a
 // moment while a new file is still empty (an early reader could keep its descriptor open).
@@ -137,6 +138,23 @@ void TableFile::Commit() {
   Statement& s = Prepared(kCommit, [] { return "COMMIT"; });
   StatementUse use(s);
   s.Run();
+  ++stamp_;
+}
+
+std::uint64_t TableFile::ChangeStamp() {
+  // SQLite's data version moves with every commit of another connection, never with our own.
+  Statement& s = Prepared(kDataVersion, [] { return "PRAGMA data_version"; });
+  StatementUse use(s);
+  std::int64_t version = -1;
+  if (s.Step()) {
+    const std::string_view text = s.Column(0);
+    std::from_chars(text.data(), text.data() + text.size(), version);
+  }
+  if (version != othersVersion_ || version < 0) {
+    othersVersion_ = version;
+    ++stamp_;
+  }
+  return stamp_;
 }
 
 void TableFile::Rollback() noexcept {

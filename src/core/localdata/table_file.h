@@ -39,6 +39,10 @@ class TableFile {
   // Undoes an open transaction; harmless without one.
   void Rollback() noexcept;
 
+  // A number that grows whenever the table may have changed since it was last asked: a commit
+  // through this file, or one made by another program on the same file.
+  std::uint64_t ChangeStamp();
+
  private:
   // Whether the file holds no table yet; throws when it holds others than this one.
   bool IsFresh();
@@ -49,6 +53,8 @@ class TableFile {
   std::filesystem::path path_;
   std::unique_ptr<Database> db_;
   std::unordered_map<std::uint64_t, Statement> statements_;
+  std::uint64_t stamp_ = 0;
+  std::int64_t othersVersion_ = -1;
 };
 
 // The placeholder record holds this in every column.
