@@ -37,7 +37,41 @@ std::size_t FileLength(const std::string& path) {
   return ec ? 0 : static_cast<std::size_t>(size);
 }
 
-void Upload(Connection& connection, SimState& state, FtpTransfer& t) {
+// Every transfer is logged and recorded once: before its last write, so that whoever saw the
+// transfer end (a test reading Transfers() after its client returned) also sees the record; on
+// an early end of the connection, when it is dropped.
+class TransferRecord {
+ public:
+  TransferRecord(SimState& state, FtpTransfer& t) : state_(state), t_(t) {}
+  TransferRecord(const TransferRecord&) = delete;
+  TransferRecord& operator=(const TransferRecord&) = delete;
+  ~TransferRecord() { Done(); }
+
+  void Done() {
+    if (done_) return;
+    done_ = true;
+    // A download's answer is the status, then the name and the length: show status and length.
+    const std::string& a = t_.answer;
+    std::string outcome = a.size() > 42 ? a.substr(0, 2) + " " + a.substr(42) : a.empty() ? "-" : a;
+    state_.Log(std::string("ftp ") + (t_.direction == '0' ? "upload " : "download ") +
+               FromGbk(t_.remoteName) + " -> " + outcome);
+    state_.Record(t_);
+  }
+
+ private:
+  SimState& state_;
+  FtpTransfer& t_;
+  bool done_ = false;
+};
+
+// The final answer of a transfer.
+void Answer(Connection& connection, TransferRecord& record, FtpTransfer& t, std::string answer) {
+  t.answer = std::move(answer);
+  record.Done();
+  connection.WriteAll(t.answer);
+}
+
+void Upload(Connection& connection, SimState& state, FtpTransfer& t, TransferRecord& record) {
   auto target = FilePathFor(state.ftpFolder, t.remoteName);
   auto size = ParseSize(t.sizeField);
   std::string partial = state.ftpFolder + "/.partial/" + t.remoteName;
@@ -57,8 +91,7 @@ void Upload(Connection& connection, SimState& state, FtpTransfer& t) {
   if (refusal) {
     std::string rest;
     connection.ReadUntil(rest, kEndMarker, kFtpFileLimit + kEndMarker.size());
-    t.answer = refusal;
-    connection.WriteAll(t.answer);
+    Answer(connection, record, t, refusal);
     return;
   }
   std::error_code ec;
@@ -66,8 +99,7 @@ void Upload(Connection& connection, SimState& state, FtpTransfer& t) {
   {
     std::ofstream out(partial, std::ios::binary | (offset ? std::ios::app : std::ios::trunc));
     if (!out) {
-      t.answer = kUploadNotStored;
-      connection.WriteAll(t.answer);
+      Answer(connection, record, t, kUploadNotStored);
       return;
     }
     std::size_t missing = *size - offset;
@@ -84,16 +116,16 @@ void Upload(Connection& connection, SimState& state, FtpTransfer& t) {
   std::string marker;
   connection.ReadExactly(marker, kEndMarker.size());
   t.endMarkerSeen = marker == kEndMarker;
+  const char* answer = kUploadNoEndMarker;
   if (t.endMarkerSeen) {
     fs::rename(partial, *target, ec);
-    t.answer = ec ? kUploadNotStored : kUploadDone;
-  } else {
-    t.answer = kUploadNoEndMarker;
+    answer = ec ? kUploadNotStored : kUploadDone;
   }
-  connection.WriteAll(t.answer);
+  Answer(connection, record, t, answer);
 }
 
-void Download(Connection& connection, SimState& state, FtpTransfer& t, const FaultSetting& fault) {
+void Download(Connection& connection, SimState& state, FtpTransfer& t, TransferRecord& record,
+              const FaultSetting& fault) {
   auto path = FilePathFor(state.ftpFolder, t.remoteName);
   std::string data;
   bool found = false;
@@ -106,8 +138,7 @@ void Download(Connection& connection, SimState& state, FtpTransfer& t, const Fau
     data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   if (!found) {
-    t.answer = "00";
-    connection.WriteAll(t.answer);
+    Answer(connection, record, t, "00");
     return;
   }
   // The descriptor: the name in 40 characters, then the length in 8 digits.
@@ -117,6 +148,7 @@ void Download(Connection& connection, SimState& state, FtpTransfer& t, const Fau
   if (!connection.WriteAll(t.answer)) return;
   std::string ack;
   if (!connection.ReadExactly(ack, 8)) return;
+  record.Done();
   connection.WriteAll(data);
 }
 }  // namespace
@@ -137,28 +169,16 @@ void ServeFtp(Connection& connection, SimState& state) {
   t.sizeField = Trim(std::string_view(t.header).substr(44, 8));
   const FaultSetting fault = state.fault();
 
-  struct RecordOnExit {
-    SimState& state;
-    FtpTransfer& t;
-    ~RecordOnExit() {
-      // A download's answer is the status, then the name and the length: show status and length.
-      std::string outcome = t.answer.size() > 42 ? t.answer.substr(0, 2) + " " + t.answer.substr(42)
-                            : t.answer.empty()   ? "-"
-                                                 : t.answer;
-      state.Log(std::string("ftp ") + (t.direction == '0' ? "upload " : "download ") +
-                FromGbk(t.remoteName) + " -> " + outcome);
-      state.Record(t);
-    }
-  } record{state, t};
+  TransferRecord record{state, t};
 
   if (fault.fault == Fault::Delay &&
       !connection.stop().Sleep(fault.value > 0 ? fault.value : kDefaultDelayMs))
     return;
   if (fault.fault == Fault::CloseWithoutReply) return;
   if (t.direction == '0')
-    Upload(connection, state, t);
+    Upload(connection, state, t, record);
   else if (t.direction == '1')
-    Download(connection, state, t, fault);
+    Download(connection, state, t, record, fault);
 }
 
 }  // namespace vedra::gwsim
