@@ -9,13 +9,16 @@
 namespace vedra::cli {
 namespace {
 
+std::string OperationLine(const GatewayOperation& op) {
+  std::string line = op.name;
+  for (const char* p : op.parameters) line += std::string(" ") + p;
+  return line;
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: vedra-cli [--server HOST:PORT] [--isdn N] gw OPERATION FIELD...\n");
-  for (const GatewayOperation& op : GatewayOperations()) {
-    std::string fields;
-    for (const char* p : op.parameters) fields += std::string(" ") + p;
-    std::fprintf(stderr, "  %s%s\n", op.name, fields.c_str());
-  }
+  for (const GatewayOperation& op : GatewayOperations())
+    std::fprintf(stderr, "  %s\n", OperationLine(op).c_str());
   return 2;
 }
 
@@ -29,7 +32,8 @@ int RunGateway(Context& ctx, const std::vector<std::string>& args) {
   if (args.size() - 1 != op->parameters.size()) {
     std::fprintf(stderr, "vedra-cli: %s takes %zu fields, not %zu\n", op->name,
                  op->parameters.size(), args.size() - 1);
-    return Usage();
+    std::fprintf(stderr, "usage: vedra-cli gw %s\n", OperationLine(*op).c_str());
+    return 2;
   }
   std::vector<std::string> fields;
   for (std::size_t i = 1; i < args.size(); ++i) fields.push_back(ToGbk(args[i]));
