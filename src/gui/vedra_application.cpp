@@ -11,6 +11,7 @@
 #include "localdata/local_store_service.h"
 #include "main_window.h"
 #include "platform/program_folder.h"
+#include "riser_window.h"
 #include "termination.h"
 
 namespace vedra {
@@ -98,6 +99,7 @@ int RunVedra(int argc, char** argv) {
     for (const std::string& failure : controller.FailedServices())
       std::fprintf(stderr, "vedra: %s\n", failure.c_str());
     window.show();
+    if (std::string notice = controller.FailedServicesNotice(); !notice.empty()) ShowNotice(notice);
     rc = app.exec();
     if (!controller.ShutdownDone()) {
       // The loop ended some other way (the session manager quit the application): shut down

@@ -107,6 +107,11 @@ TEST_F(ShellControllerTest, StartupRunsItsStepsInOrder) {
   EXPECT_EQ(shell->FailedServices(),
             (std::vector<std::string>{"FrameLocalDataSmsGw: datas/Users is not a table file"}));
   EXPECT_EQ(Mydmloader::m("FrameLocalDataSmsGw"), nullptr);
+  EXPECT_EQ(
+      shell->FailedServicesNotice(),
+      Text(
+          "启动时未能打开本地数据，相关功能暂不可用。请检查程序目录中的 datas 文件夹是否可读写：") +
+          shell->ProgramFolder() + "/datas");
   EXPECT_EQ(svrAtServices, "10.1.2.3");  // configuration read and copied before the services
   EXPECT_TRUE(autoLogin);
   EXPECT_EQ(Mydmloader::m<int>("FrameTcpSmsGw") != nullptr, true);
@@ -132,6 +137,7 @@ TEST_F(ShellControllerTest, EmptyFolderStartsWithDefaultsAndNoNumbers) {
   EXPECT_EQ(window.log[7], "numbers");
   EXPECT_EQ(Mydmloader::g("SvrURL"), "");
   EXPECT_EQ(Mydmloader::g("SvrPort"), "");
+  EXPECT_EQ(shell->FailedServicesNotice(), "");  // nothing failed, nothing to tell
 }
 
 TEST_F(ShellControllerTest, CloseQueryBeforeAndAfterLogin) {

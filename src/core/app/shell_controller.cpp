@@ -21,6 +21,29 @@ void Guarded(Step&& step) {
 
 }  // namespace
 
+std::string ShellController::FailedServicesNotice() const {
+  if (failedNames_.empty()) return {};
+  static const std::pair<const char*, const char*> kLabels[] = {
+      {names::kFrameTcpSmsGw, "网关通信"},     {names::kFrameLocalDataSmsGw, "本地数据"},
+      {names::kFrameFtpSmsGw, "文件传输"},     {names::kFormReferenceVedra, "参考窗口"},
+      {names::kFormImportVedra, "联系人导入"}, {names::kFormUpdatepdVedra, "在线升级"},
+      {names::kFormProSetVedra, "系统设置"}};
+  std::string labels;
+  bool store = false;
+  for (const std::string& name : failedNames_) {
+    if (!labels.empty()) labels += Text("、");
+    std::string label = name;
+    for (const auto& [n, l] : kLabels)
+      if (name == n) label = Text(l);
+    labels += label;
+    store = store || name == names::kFrameLocalDataSmsGw;
+  }
+  std::string notice = Text("启动时未能打开") + labels + Text("，相关功能暂不可用。");
+  // The store fails when its files cannot be opened or created: say where to look.
+  if (store) notice += Text("请检查程序目录中的 datas 文件夹是否可读写：") + folder_ + "/datas";
+  return notice;
+}
+
 const std::vector<const char*>& ShellController::ServiceOrder() {
   static const std::vector<const char*> order{names::kFrameTcpSmsGw,   names::kFrameLocalDataSmsGw,
                                               names::kFrameFtpSmsGw,   names::kFormReferenceVedra,
@@ -92,8 +115,10 @@ void ShellController::Startup(IShellWindow& window) {
           factory(*objects_, name);
         } catch (const std::exception& e) {
           failedServices_.push_back(std::string(name) + ": " + e.what());
+          failedNames_.push_back(name);
         } catch (...) {
           failedServices_.push_back(name);
+          failedNames_.push_back(name);
         }
       }
 

@@ -73,6 +73,8 @@ class ShellController {
   bool ShutdownDone() const { return shutdownDone_; }
   // The services whose factory failed at start-up, each with the reason.
   const std::vector<std::string>& FailedServices() const { return failedServices_; }
+  // What the user is told about them (GBK), empty when every service came up.
+  std::string FailedServicesNotice() const;
 
   const std::string& ProgramFolder() const { return folder_; }
   TINIObject* Config() { return config_.get(); }
@@ -89,6 +91,7 @@ class ShellController {
   std::vector<std::pair<std::string, ServiceFactory>> factories_;
   std::function<std::string()> loginMac_;
   std::vector<std::string> failedServices_;
+  std::vector<std::string> failedNames_;
   bool restartRequested_ = false;
   bool shutdownDone_ = false;
 };
