@@ -107,11 +107,10 @@ TEST_F(ShellControllerTest, StartupRunsItsStepsInOrder) {
   EXPECT_EQ(shell->FailedServices(),
             (std::vector<std::string>{"FrameLocalDataSmsGw: datas/Users is not a table file"}));
   EXPECT_EQ(Mydmloader::m("FrameLocalDataSmsGw"), nullptr);
-  EXPECT_EQ(
-      shell->FailedServicesNotice(),
-      Text(
-          "启动时未能打开本地数据，相关功能暂不可用。请检查程序目录中的 datas 文件夹是否可读写：") +
-          shell->ProgramFolder() + "/datas");
+  // The user is told which part failed and which folder to look at, written plainly.
+  EXPECT_EQ(shell->FailedServicesNotice(),
+            Text("启动时未能打开本地数据，相关功能暂不可用。请检查程序目录中的 datas 文件夹：") +
+                "\n" + (home.path() / "datas").lexically_normal().string());
   EXPECT_EQ(svrAtServices, "10.1.2.3");  // configuration read and copied before the services
   EXPECT_TRUE(autoLogin);
   EXPECT_EQ(Mydmloader::m<int>("FrameTcpSmsGw") != nullptr, true);

@@ -40,7 +40,11 @@ std::string ShellController::FailedServicesNotice() const {
   }
   std::string notice = Text("启动时未能打开") + labels + Text("，相关功能暂不可用。");
   // The store fails when its files cannot be opened or created: say where to look.
-  if (store) notice += Text("请检查程序目录中的 datas 文件夹是否可读写：") + folder_ + "/datas";
+  if (store) {
+    // The folder's name is the file system's (UTF-8); the notice is GBK.
+    const auto datas = (std::filesystem::path(folder_) / "datas").lexically_normal();
+    notice += Text("请检查程序目录中的 datas 文件夹：") + "\n" + ToGbk(datas.string());
+  }
   return notice;
 }
 
