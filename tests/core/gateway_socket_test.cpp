@@ -202,6 +202,31 @@ TEST(Socket, WaitReadableTimesOutOrSeesTheEnd) {
   char b;
   EXPECT_EQ(d.Receive(&b, 1), 0);
 
-  EXPECT_EQ(WaitReadable(0, 0, 1000), -1);
   EXPECT_EQ(WaitReadable(-1, 0, 1000), -1);
+}
+
+// Started with its standard input closed, the program's first socket is descriptor 0, and it
+// is as good as any other.
+TEST(Socket, DescriptorZeroIsASocketLikeAnyOther) {
+  gwtest::ScriptedServer server([](gwtest::Peer& p) {
+    p.Write("hi");
+    p.ClientClosed(5s);
+  });
+  const int savedStdin = ::dup(0);
+  ASSERT_GE(savedStdin, 0);
+  ::close(0);
+  TWTCPClient c;
+  Aim(c, server.port());
+  c.Connect();
+  const int handle = c.Handle();
+  const int ready = WaitReadable(handle, 2, 0);
+  char got[2] = {};
+  const int received = ready == 1 ? c.Receive(got, 2) : -1;
+  c.Close();
+  ::dup2(savedStdin, 0);
+  ::close(savedStdin);
+  EXPECT_EQ(handle, 0);
+  EXPECT_EQ(ready, 1);
+  EXPECT_EQ(received, 2);
+  EXPECT_EQ(std::string(got, 2), "hi");
 }

@@ -200,7 +200,7 @@ void TWTCPClient::Close() {
 }
 
 int WaitReadable(int handle, long seconds, long microseconds) {
-  if (handle <= 0) return -1;
+  if (handle < 0) return -1;
   using Clock = std::chrono::steady_clock;
   const auto limit = std::chrono::seconds(seconds) + std::chrono::microseconds(microseconds);
   const auto deadline = Clock::now() + limit;

@@ -92,7 +92,7 @@ class TWTCPClient : public TCustomWSocket {
 };
 
 // 1 when the socket has data (or the end of the stream, or an error) to read within the limit,
-// -1 on timeout, on error or for a handle of 0 or less.
+// -1 on timeout, on error or for a negative handle (0 is a descriptor like any other).
 int WaitReadable(int handle, long seconds, long microseconds);
 
 // Sends all of `bytes`, going on after a partial send; false when a send sends nothing.
