@@ -50,6 +50,7 @@ TEST(IMCode, Conversions) {
       {"heteronym 行 takes its block's reading", ToGbk("行"), 0, 2, " H"},
       {"佛 has no reading", ToGbk("佛"), 2, 2, " ?"},
       {"给 has no reading", ToGbk("给"), 2, 3, " ? "},
+      {"the radical 髟 has no reading", ToGbk("髟鑫"), 2, 10, " ? X"},
       {"no reading without the mark", ToGbk("给"), 0, 10, "  "},
       {"second level", ToGbk("鑫淼"), 1, 20, " XIN MIAO "},
       {"extension area", ToGbk("犇喆"), 1, 20, " BEN ZHE "},

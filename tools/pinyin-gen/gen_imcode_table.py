@@ -72,13 +72,14 @@ FIRST_LEVEL_BLOCKS = [
 ]
 FIRST_LEVEL_END = 0xD7F9
 
-# First-level characters that keep this reading whatever their block (None: no reading).
+# Characters that keep this reading whatever their block or Unihan say (None: no reading): the
+# first-level exceptions, and the radical 髟 among the second-level characters, which has none.
 FIXED_READINGS = {
     0xB0D2: "pa", 0xB1D9: "pi", 0xB3A4: "zhang", 0xB3D7: "shi", 0xB4B1: "zhuang",
     0xB5D4: "zhai", 0xB5F7: "tiao", 0xB6DA: "tun", 0xB8AC: "pu", 0xB8F2: "ha", 0xBABB: "ben",
     0xBAD1: "mo", 0xBCF7: "kan", 0xBDC4: "yao", 0xBFA9: "ge", 0xC6D9: "bao", 0xC9B2: "cha",
     0xCBDE: "xiu", 0xCFC3: "sha", 0xD0AE: "jia", 0xD0D0: "hang", 0xD0F3: "chu", 0xD3F5: "xu",
-    0xD4F8: "ceng", 0xD5A4: "shan", 0xB7F0: None, 0xB8F8: None,
+    0xD4F8: "ceng", 0xD5A4: "shan", 0xB7F0: None, 0xB8F8: None, 0xF7D4: None,
 }
 
 OTHER_FIELDS = ["kHanyuPinlu", "kTGHZ2013", "kXHC1983", "kHanyuPinyin"]
