@@ -33,7 +33,7 @@ void WriteBytes(const fs::path& p, const std::string& bytes) {
 std::string FreshFile(const std::string& appdir) {
   return "[appbase]\r\nupgradeURL=\r\nappname=Vedra\r\nappver=1.00\r\nappdir=" + appdir +
          "\r\nautolaunch=0\r\nuseskin=1\r\nPingURL=http://www.baidu.com/\r\n"
-         "[gwinfo]\r\nhost=218.206.27.120\r\nwnet_mode=1\r\nport=49000\r\nautoconn=0\r\n"
+         "[gwinfo]\r\nhost=192.0.2.10\r\nwnet_mode=1\r\nport=49000\r\nautoconn=0\r\n"
          "[MediaSvr]\r\nhost=127.0.0.1\r\nwebPort=8001\r\nftpPort=2112\r\n"
          "[VedraSvr]\r\nSvrPort=\r\nSvrURL=\r\nFtpPort=\r\n";
 }
@@ -57,8 +57,8 @@ TEST_F(ConfigFile, FirstRunUsesDefaultsAndCreatesTheFileInWritingOrder) {
   const TConfigRecord& r = cfg.record();
   EXPECT_EQ(r, TConfigRecord::Defaults(dir_.string()));
   EXPECT_EQ(r.appdir, Appdir());
-  EXPECT_EQ(r.HelpURL, "http://sms.vedra.cn:8008/help.php");
-  EXPECT_EQ(r.AdvURL, "http://sms.vedra.cn/fa/fa.swf");
+  EXPECT_EQ(r.HelpURL, "http://sms.vedra.example:8008/help.php");
+  EXPECT_EQ(r.AdvURL, "http://sms.vedra.example/fa/fa.swf");
   EXPECT_EQ(r.SvrURL, "");
   EXPECT_EQ(r.SvrPort, "");
   EXPECT_TRUE(r.useskin && r.wnet_mode && !r.autolaunch && !r.autoconn);
@@ -139,7 +139,7 @@ TEST_F(ConfigFile, ChineseTextSurvivesByteForByte) {
   ASSERT_TRUE(cfg.Write());
   EXPECT_EQ(ReadBytes(File()), file);
 
-  cfg.record().upgradeURL = vedra::ToGbk("http://下载.vedra.cn/升级.exe");
+  cfg.record().upgradeURL = vedra::ToGbk("http://下载.vedra.example/升级.exe");
   ASSERT_TRUE(cfg.Write());
   TINIObject again(dir_);
   again.Read();
@@ -201,7 +201,7 @@ TEST_F(ConfigFile, WriteKeepsEverythingItDoesNotOwnInPlace) {
                 "DefSvrURL=10.0.0.9\r\n"
                 "svrurl=second\r\n"
                 "FtpPort=\r\n"
-                "[gwinfo]\r\nhost=218.206.27.120\r\nwnet_mode=1\r\nport=49000\r\nautoconn=0\r\n"
+                "[gwinfo]\r\nhost=192.0.2.10\r\nwnet_mode=1\r\nport=49000\r\nautoconn=0\r\n"
                 "[MediaSvr]\r\nhost=127.0.0.1\r\nwebPort=8001\r\nftpPort=2112\r\n");
   TINIObject again(dir_);
   again.Read();

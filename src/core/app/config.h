@@ -9,14 +9,16 @@ namespace vedra {
 
 inline constexpr const char* kConfigFileName = "cdata.cfg";
 
-// Deployment settings: the defaults for keys missing from the file.
+// Deployment settings: the defaults for keys missing from the file. The service's web server and
+// the gateway host are reserved example names until the operator's own are known; a deployment
+// sets them here or ships them in "cdata.cfg" ("SvrURL" is what the gateway client uses).
 namespace cfgdefault {
 inline constexpr const char* kAppName = "Vedra";
 inline constexpr const char* kAppVer = "1.00";
 inline constexpr const char* kPingURL = "http://www.baidu.com/";
-inline constexpr const char* kHelpURL = "http://sms.vedra.cn:8008/help.php";
-inline constexpr const char* kAdvURL = "http://sms.vedra.cn/fa/fa.swf";
-inline constexpr const char* kGatewayHost = "218.206.27.120";
+inline constexpr const char* kHelpURL = "http://sms.vedra.example:8008/help.php";
+inline constexpr const char* kAdvURL = "http://sms.vedra.example/fa/fa.swf";
+inline constexpr const char* kGatewayHost = "192.0.2.10";
 inline constexpr const char* kGatewayPort = "49000";
 inline constexpr const char* kMediaHost = "127.0.0.1";
 inline constexpr const char* kMediaWebPort = "8001";
