@@ -1,6 +1,6 @@
 #include "main_window.h"
 
-#include <QAbstractItemView>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -196,8 +197,14 @@ void TFrmMainVedra::HideToTray() {
 }
 
 bool TFrmMainVedra::AskYesNo(const std::string& text, const std::string& caption) {
-  return QMessageBox::question(this, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::No) == QMessageBox::Yes;
+  QMessageBox box(QMessageBox::Question, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No,
+                  this);
+  // The buttons speak the user's language whatever translations Qt finds; Enter answers Yes.
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 void TFrmMainVedra::CloseMainWindow() { close(); }
@@ -243,9 +250,10 @@ void TFrmMainVedra::SetCurrentIcon(const QIcon& icon) {
 // --- application-wide message hook ------------------------------------------------------
 
 bool TFrmMainVedra::eventFilter(QObject* watched, QEvent* event) {
-  // The mouse wheel over the main window moves the focused data grid by one record.
+  // The mouse wheel over the main window moves the focused data grid by one record; trees and
+  // lists scroll as usual.
   if (event->type() == QEvent::Wheel && isActiveWindow()) {
-    auto* grid = qobject_cast<QAbstractItemView*>(focusWidget());
+    auto* grid = qobject_cast<QTableView*>(focusWidget());
     if (grid && grid->model() && grid->model()->rowCount() > 0) {
       auto* wheel = static_cast<QWheelEvent*>(event);
       int delta = wheel->angleDelta().y();

@@ -93,6 +93,8 @@ TEST_F(ShellControllerTest, StartupRunsItsStepsInOrder) {
   shell->tryAutomaticLogin = [&] {
     autoLogin = true;
     window.Step("autologin");
+    // What escapes the last step is dropped like any handler's exception.
+    throw std::runtime_error("gateway unreachable");
   };
   std::ofstream(home.path() / "cdata.cfg") << "[VedraSvr]\nSvrURL=10.1.2.3\nSvrPort=9000\n";
   shell->Startup(window);

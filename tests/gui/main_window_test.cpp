@@ -29,12 +29,14 @@ std::string Folder(const QTemporaryDir& d) {
   return QDir(d.path()).absolutePath().toStdString() + "/";
 }
 
-// Answers the next message box with `button` and records its text.
+// Answers the next message box with `button` and records its caption, text and button texts.
 void AnswerNextMessageBox(QMessageBox::StandardButton button, QString* text) {
   QTimer::singleShot(50, [=] {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
         *text = box->windowTitle() + "|" + box->text();
+        for (QAbstractButton* b : box->buttons()) *text += "|" + b->text();
+        if (box->defaultButton()) *text += "|default " + box->defaultButton()->text();
         box->button(button)->click();
         return;
       }
@@ -168,7 +170,7 @@ class MainWindowTest : public QObject {
     QString asked;
     AnswerNextMessageBox(QMessageBox::No, &asked);
     w.N5Click();
-    QCOMPARE(asked, QStringLiteral("Vedra|确定要退出系统？"));
+    QCOMPARE(asked, QStringLiteral("Vedra|确定要退出系统？|是(&Y)|否(&N)|default 是(&Y)"));
     QVERIFY(!shell.ShutdownDone());
     QVERIFY(w.isVisible());
     AnswerNextMessageBox(QMessageBox::Yes, &asked);

@@ -25,9 +25,9 @@ std::string ShellController::FailedServicesNotice() const {
   if (failedNames_.empty()) return {};
   static const std::pair<const char*, const char*> kLabels[] = {
       {names::kFrameTcpSmsGw, "网关通信"},     {names::kFrameLocalDataSmsGw, "本地数据"},
-      {names::kFrameFtpSmsGw, "文件传输"},     {names::kFormReferenceVedra, "参考窗口"},
-      {names::kFormImportVedra, "联系人导入"}, {names::kFormUpdatepdVedra, "在线升级"},
-      {names::kFormProSetVedra, "系统设置"}};
+      {names::kFrameFtpSmsGw, "文件传输"},     {names::kFormReferenceVedra, "关于"},
+      {names::kFormImportVedra, "联系人导入"}, {names::kFormUpdatepdVedra, "修改密码"},
+      {names::kFormProSetVedra, "程序设置"}};
   std::string labels;
   bool store = false;
   for (const std::string& name : failedNames_) {
@@ -127,7 +127,8 @@ void ShellController::Startup(IShellWindow& window) {
       }
 
   window.ShowRememberedNumbers(LoadRememberedNumbers(std::filesystem::path(folder_) / "e_isdn"));
-  if (tryAutomaticLogin) tryAutomaticLogin();
+  // The last step is an event handler like any other: what escapes it is dropped.
+  if (tryAutomaticLogin) Guarded(tryAutomaticLogin);
 }
 
 bool ShellController::CloseQuery(IShellWindow& window) {
