@@ -226,14 +226,14 @@ void TFrmMainVedra::TrayActivated() {
 // --- notifications ----------------------------------------------------------------------
 
 void TFrmMainVedra::Notify(int code, const std::string& first, const std::string& second) {
-  if (QThread::currentThread() != thread()) {
-    // The sender waits, so its texts stay valid while the main thread handles them.
-    QMetaObject::invokeMethod(
-        this, [this, code, &first, &second] { RouteNotification(*this, code, first, second); },
-        Qt::BlockingQueuedConnection);
-    return;
-  }
   RouteNotification(*this, code, first, second);
+}
+
+bool TFrmMainVedra::OnOwnThread() const { return QThread::currentThread() == thread(); }
+
+void TFrmMainVedra::Post(std::function<void()> work) {
+  // A queued call the window has not run when it is destroyed is dropped with it.
+  QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
 void TFrmMainVedra::ShowStatusIcon(StatusIcon icon) {

@@ -45,6 +45,8 @@ class TFrmMainVedra : public QMainWindow,
 
   // INotificationSink: any thread; a sender on another thread waits until it was handled.
   void Notify(int code, const std::string& first, const std::string& second) override;
+  bool OnOwnThread() const override;
+  void Post(std::function<void()> work) override;
 
   // IShellWindow
   void ApplyLoginLayout() override;

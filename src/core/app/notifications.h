@@ -2,6 +2,7 @@
 // Notifications to the main window. Senders on any thread call Notify(); the main window's sink
 // handles it on the main thread and the sender waits until it has been handled, so the texts it
 // passed stay valid throughout. Texts are GBK.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,15 +33,20 @@ inline bool IsKnownCode(int code) {
 class INotificationSink {
  public:
   virtual ~INotificationSink() = default;
-  // Handles one notification; called on the main thread or, from another thread, forwarded to it
-  // by the sink itself while the caller waits.
+  // Handles one notification, on the sink's own thread.
   virtual void Notify(int code, const std::string& first, const std::string& second) = 0;
+  // Whether the calling thread may call Notify directly. A sink that takes notifications on any
+  // thread keeps the default, and must outlive its senders.
+  virtual bool OnOwnThread() const { return true; }
+  // Queues `work` for the sink's own thread and returns at once. When the sink goes away first,
+  // `work` must be destroyed without running (which lets the waiting sender go on).
+  virtual void Post(std::function<void()> work) { work(); }
 };
 
 // The process's main window, or null before it exists and after it is gone.
 void SetNotificationSink(INotificationSink* sink);
-// Sends a notification to the main window; without one it is dropped. Returns whether a sink took
-// it.
+// Sends a notification to the main window and waits until it has been handled; without a window,
+// or when the window goes away before handling it, it is dropped. Returns whether it was handled.
 bool Notify(int code, const std::string& first = {}, const std::string& second = {});
 
 }  // namespace vedra
