@@ -95,15 +95,20 @@ class Converter {
     }
   }
 
-  // Full-width ASCII keeps its letter case. Codes of this row outside 0xA1-0xFE are no full-width
-  // characters (user-defined area): subtracting 0x80 would give control or high bytes.
+  // Full-width ASCII keeps its letter case; anything but a digit or letter is a space unless every
+  // character is kept. Codes of this row outside 0xA1-0xFE are no full-width characters
+  // (user-defined area): kept as they are, they would give control or high bytes, so they get the
+  // no-reading piece instead.
   void FullWidth(unsigned char trail) {
-    if (trail < 0xA1 || trail > 0xFE) return NoReading();
     auto c = static_cast<unsigned char>(trail - 0x80);
-    if ((flags_ & kIMKeepAll) || IsAsciiAlnum(c)) {
+    if (IsAsciiAlnum(c)) {
+      out_ += static_cast<char>(c);
+    } else if (!(flags_ & kIMKeepAll)) {
+      out_ += ' ';
+    } else if (trail >= 0xA1 && trail <= 0xFE) {
       out_ += static_cast<char>(c);
     } else {
-      out_ += ' ';
+      NoReading();
     }
   }
 
