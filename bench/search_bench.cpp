@@ -110,7 +110,7 @@ void SearchStored(benchmark::State& state, const char* textUtf8) {
   for (auto _ : state) {
     auto found = vedra::SearchStoredContacts(*p.store, kOwner, text);
     hits = found.size();
-    benchmark::DoNotOptimize(found.data());
+    benchmark::DoNotOptimize(found);
   }
   Report(state, hits);
 }
@@ -129,7 +129,7 @@ void SearchAfterAChange(benchmark::State& state, const char* textUtf8) {
     state.ResumeTiming();
     auto found = vedra::SearchStoredContacts(*p.store, kOwner, text);
     hits = found.size();
-    benchmark::DoNotOptimize(found.data());
+    benchmark::DoNotOptimize(found);
   }
   Report(state, hits);
 }

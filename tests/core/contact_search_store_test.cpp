@@ -53,6 +53,8 @@ TEST_F(StoredSearchTest, SeesEveryChangeMadeSinceTheLastSearch) {
   EXPECT_EQ(Found("z"), Strings{"张三"});
   const auto before = store->OwnerContacts(kOwner);
   EXPECT_EQ(store->OwnerContacts(kOwner), before) << "unchanged: the same list again";
+  // Hits still shown while the table changes keep reading the list they were found in.
+  const auto shown = vedra::SearchStoredContacts(*store, kOwner, "z");
 
   // Each change through this store.
   AddContact("2", "g1", kOwner, "13800002222", "赵四");
@@ -61,6 +63,8 @@ TEST_F(StoredSearchTest, SeesEveryChangeMadeSinceTheLastSearch) {
   EXPECT_EQ(Found("z"), (Strings{"张三", "周四"}));
   ASSERT_EQ(Op(vedra::localop::kDeleteContact, std::string(kOwner) + "|1||"), "00000000");
   EXPECT_EQ(Found("z"), Strings{"周四"});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(FromGbk(shown[0][vedra::kMemberNameColumn]), "张三");
 
   // A change by another program on the same files.
   vedra::TFrameLocalDataSmsGw other(home.folder());

@@ -69,11 +69,13 @@ std::vector<ContactRecord> SearchContacts(std::vector<ContactRecord>&& contacts,
   return hits;
 }
 
-std::vector<ContactRecord> SearchStoredContacts(TFrameLocalDataSmsGw& store, std::string_view owner,
-                                                std::string_view text) {
+ContactHits SearchStoredContacts(TFrameLocalDataSmsGw& store, std::string_view owner,
+                                 std::string_view text) {
   if (text.empty()) return {};
-  const auto contacts = store.OwnerContacts(owner);
-  return contacts ? SearchContacts(*contacts, text) : std::vector<ContactRecord>{};
+  auto contacts = store.OwnerContacts(owner);
+  if (!contacts) return {};
+  std::vector<std::size_t> found = MatchingContacts(*contacts, text);
+  return ContactHits(std::move(contacts), std::move(found));
 }
 
 }  // namespace vedra

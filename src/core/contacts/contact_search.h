@@ -1,6 +1,8 @@
 #pragma once
 // The search box of the contacts tree: which of the subscriber's contacts a typed text finds.
 #include <cstddef>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +35,54 @@ std::vector<ContactRecord> SearchContacts(const std::vector<ContactRecord>& cont
 std::vector<ContactRecord> SearchContacts(std::vector<ContactRecord>&& contacts,
                                           std::string_view text);
 
+// What the search box found: the hits in the store's order, read in place from the contact list
+// the search ran over, which they keep alive. Even a text that finds every contact copies none.
+class ContactHits {
+ public:
+  ContactHits() = default;
+  ContactHits(std::shared_ptr<const std::vector<ContactRecord>> contacts,
+              std::vector<std::size_t> found)
+      : contacts_(std::move(contacts)), found_(std::move(found)) {}
+
+  std::size_t size() const { return found_.size(); }
+  bool empty() const { return found_.empty(); }
+  const ContactRecord& operator[](std::size_t i) const { return (*contacts_)[found_[i]]; }
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = ContactRecord;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const ContactRecord*;
+    using reference = const ContactRecord&;
+    const_iterator() = default;
+    const_iterator(const ContactHits* hits, std::size_t at) : hits_(hits), at_(at) {}
+    reference operator*() const { return (*hits_)[at_]; }
+    pointer operator->() const { return &(*hits_)[at_]; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) { return {hits_, at_++}; }
+    bool operator==(const const_iterator&) const = default;
+
+   private:
+    const ContactHits* hits_ = nullptr;
+    std::size_t at_ = 0;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, found_.size()}; }
+
+ private:
+  std::shared_ptr<const std::vector<ContactRecord>> contacts_;
+  std::vector<std::size_t> found_;
+};
+
 class TFrameLocalDataSmsGw;
 
 // The search box over the local store: all of `owner`'s contacts, ordered by name, that `text`
 // finds. Empty when the store cannot answer.
-std::vector<ContactRecord> SearchStoredContacts(TFrameLocalDataSmsGw& store, std::string_view owner,
-                                                std::string_view text);
+ContactHits SearchStoredContacts(TFrameLocalDataSmsGw& store, std::string_view owner,
+                                 std::string_view text);
 
 }  // namespace vedra
