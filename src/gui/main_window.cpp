@@ -66,7 +66,12 @@ TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
 
   loader_ = std::make_unique<TMyDMLoader>();
 
-  controller_.Startup(*this);
+  // The start-up is the window's creation handler: what escapes it ends the start-up there and is
+  // dropped like any handler's exception; the window still comes up.
+  try {
+    controller_.Startup(*this);
+  } catch (...) {
+  }
   BuildTray();
   SetNotificationSink(this);
 }
