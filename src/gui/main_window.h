@@ -43,7 +43,8 @@ class TFrmMainVedra : public QMainWindow,
   const QIcon& colourIcon() const { return colourIcon_; }
   const QIcon& blackIcon() const { return blackIcon_; }
 
-  // INotificationSink: any thread; a sender on another thread waits until it was handled.
+  // INotificationSink: handled on the main thread; a sender on another thread queues its
+  // notification through Post and waits until it was handled or dropped with the window.
   void Notify(int code, const std::string& first, const std::string& second) override;
   bool OnOwnThread() const override;
   void Post(std::function<void()> work) override;

@@ -96,8 +96,8 @@ int RunVedra(int argc, char** argv) {
     app.setMainWindow(&window);
     ConnectGatewayToTheEventLoop();
     TerminationWatcher termination([&] { controller.EndSession(window); });
-    for (const std::string& failure : controller.FailedServices())
-      std::fprintf(stderr, "vedra: %s\n", failure.c_str());
+    for (const auto& [name, reason] : controller.FailedServices())
+      std::fprintf(stderr, "vedra: %s: %s\n", name.c_str(), reason.c_str());
     window.show();
     if (std::string notice = controller.FailedServicesNotice(); !notice.empty()) ShowNotice(notice);
     rc = app.exec();

@@ -107,7 +107,8 @@ TEST_F(ShellControllerTest, StartupRunsItsStepsInOrder) {
             (std::vector<std::string>{"FrameTcpSmsGw", "FrameLocalDataSmsGw", "FormProSetVedra"}));
   // The failing store was left out; the services after it still came up.
   EXPECT_EQ(shell->FailedServices(),
-            (std::vector<std::string>{"FrameLocalDataSmsGw: datas/Users is not a table file"}));
+            (std::vector<ShellController::FailedService>{
+                {"FrameLocalDataSmsGw", "datas/Users is not a table file"}}));
   EXPECT_EQ(Mydmloader::m("FrameLocalDataSmsGw"), nullptr);
   // The user is told which part failed and which folder to look at, written plainly.
   EXPECT_EQ(shell->FailedServicesNotice(),

@@ -22,7 +22,7 @@ void Guarded(Step&& step) {
 }  // namespace
 
 std::string ShellController::FailedServicesNotice() const {
-  if (failedNames_.empty()) return {};
+  if (failedServices_.empty()) return {};
   static const std::pair<const char*, const char*> kLabels[] = {
       {names::kFrameTcpSmsGw, "网关通信"},     {names::kFrameLocalDataSmsGw, "本地数据"},
       {names::kFrameFtpSmsGw, "文件传输"},     {names::kFormReferenceVedra, "关于"},
@@ -30,13 +30,13 @@ std::string ShellController::FailedServicesNotice() const {
       {names::kFormProSetVedra, "程序设置"}};
   std::string labels;
   bool store = false;
-  for (const std::string& name : failedNames_) {
+  for (const FailedService& failed : failedServices_) {
     if (!labels.empty()) labels += Text("、");
-    std::string label = name;
-    for (const auto& [n, l] : kLabels)
-      if (name == n) label = Text(l);
+    std::string label = failed.name;
+    for (const auto& [name, text] : kLabels)
+      if (failed.name == name) label = Text(text);
     labels += label;
-    store = store || name == names::kFrameLocalDataSmsGw;
+    store = store || failed.name == names::kFrameLocalDataSmsGw;
   }
   std::string notice = Text("启动时未能打开") + labels + Text("，相关功能暂不可用。");
   // The store fails when its files cannot be opened or created: say where to look.
@@ -118,11 +118,9 @@ void ShellController::Startup(IShellWindow& window) {
         try {
           factory(*objects_, name);
         } catch (const std::exception& e) {
-          failedServices_.push_back(std::string(name) + ": " + e.what());
-          failedNames_.push_back(name);
+          failedServices_.push_back({name, e.what()});
         } catch (...) {
-          failedServices_.push_back(name);
-          failedNames_.push_back(name);
+          failedServices_.push_back({name, {}});
         }
       }
 

@@ -72,7 +72,12 @@ class ShellController {
   bool RestartRequested() const { return restartRequested_; }
   bool ShutdownDone() const { return shutdownDone_; }
   // The services whose factory failed at start-up, each with the reason.
-  const std::vector<std::string>& FailedServices() const { return failedServices_; }
+  struct FailedService {
+    std::string name;
+    std::string reason;  // empty when the failure did not say
+    bool operator==(const FailedService&) const = default;
+  };
+  const std::vector<FailedService>& FailedServices() const { return failedServices_; }
   // What the user is told about them (GBK), empty when every service came up.
   std::string FailedServicesNotice() const;
 
@@ -90,8 +95,7 @@ class ShellController {
   std::unique_ptr<TNamedObjectList> objects_;
   std::vector<std::pair<std::string, ServiceFactory>> factories_;
   std::function<std::string()> loginMac_;
-  std::vector<std::string> failedServices_;
-  std::vector<std::string> failedNames_;
+  std::vector<FailedService> failedServices_;
   bool restartRequested_ = false;
   bool shutdownDone_ = false;
 };
