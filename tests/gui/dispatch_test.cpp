@@ -90,6 +90,15 @@ class DispatchTest : public QObject {
     return shown;
   }
 
+  // The running client's side of the socket, listening at `path`.
+  std::unique_ptr<SingleInstanceServer> Serve(const QString& path) {
+    TFrmMainVedra& window = *main_;
+    auto server = std::make_unique<SingleInstanceServer>(
+        path, [&window](const TriggerRequest& r) { return AnswerTrigger(window, r); });
+    server->Listen();
+    return server;
+  }
+
   std::unique_ptr<QTemporaryDir> home_;
   std::unique_ptr<ShellController> shell_;
   std::unique_ptr<TFrmMainVedra> main_;
@@ -166,6 +175,12 @@ void DispatchTest::windowLooksAsAFunctionWindowShould() {
   }
   QCOMPARE(main_->functionWindows()->functions(),
            (QStringList{"Func_count", "Func_SmsHelp", "Func_msgsend"}));
+  // A new theme reaches every one of them, hidden ones too.
+  main_->functionWindows()->window("Func_SmsHelp")->close();
+  main_->functionWindows()->SetColour(Qt::black);
+  for (const QString& f : main_->functionWindows()->functions())
+    QCOMPARE(main_->functionWindows()->window(f)->palette().color(QPalette::Window),
+             QColor(Qt::black));
 }
 
 void DispatchTest::frameSitsInTheWindowOpenedLast() {
@@ -276,10 +291,8 @@ void DispatchTest::shutdownClosesTheWindowsAndKeepsTheFrames() {
 
 void DispatchTest::laterStartsAreServed() {
   const QString path = home_->filePath("instance.sock");
-  TFrmMainVedra& window = *main_;
-  SingleInstanceServer server(
-      path, [&window](const TriggerRequest& r) { return AnswerTrigger(window, r); });
-  QVERIFY(server.Listen());
+  auto server = Serve(path);
+  QVERIFY(server->isListening());
   const std::string socket = path.toStdString();
   auto send = [&](const TriggerRequest& r) {
     return WhileServing([&] { return SendToInstance(socket, r, std::chrono::seconds(30)); });
@@ -301,15 +314,14 @@ void DispatchTest::laterStartsAreServed() {
   QVERIFY(main_->isVisible() && !main_->isMinimized());
 
   // Closed before a restart starts the program anew: the new process finds nobody here.
-  server.Close();
+  server->Close();
   QVERIFY(!QFile::exists(path));
   QCOMPARE(SendToInstance(socket, BringForwardRequest{}, std::chrono::seconds(1)).kind,
            InstanceReply::Kind::NoInstance);
 
   // While the shutdown runs, a later start is told to wait.
-  SingleInstanceServer again(
-      path, [&window](const TriggerRequest& r) { return AnswerTrigger(window, r); });
-  QVERIFY(again.Listen());
+  auto again = Serve(path);
+  QVERIFY(again->isListening());
   Mydmloader::setvalue("Closeflag", "closeflag");
   QVERIFY(main_->close());
   reply = send(BringForwardRequest{});
@@ -318,10 +330,8 @@ void DispatchTest::laterStartsAreServed() {
 
 void DispatchTest::garbageOnTheSocketIsRefused() {
   const QString path = home_->filePath("instance.sock");
-  TFrmMainVedra& window = *main_;
-  SingleInstanceServer server(
-      path, [&window](const TriggerRequest& r) { return AnswerTrigger(window, r); });
-  QVERIFY(server.Listen());
+  auto server = Serve(path);
+  QVERIFY(server->isListening());
   const std::string socket = path.toStdString();
   const std::pair<std::string, std::string> cases[] = {
       {"hello\n", "error\tmalformed request\n"},

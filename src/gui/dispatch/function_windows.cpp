@@ -29,6 +29,10 @@ void FunctionWindows::CloseAll() {
   windows.clear();
 }
 
+void FunctionWindows::SetColour(const QColor& colour) {
+  for (auto& entry : windows_) entry.second->SetColour(colour);
+}
+
 TFormLoader* FunctionWindows::window(const QString& function) const {
   for (const auto& [name, window] : windows_)
     if (name == function) return window.get();

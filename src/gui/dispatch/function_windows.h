@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,9 @@ class FunctionWindows : public IFunctionWindowHost {
   // windows. No window is made afterwards: the program is ending. (The list itself stays, as a
   // dispatch may still be on the stack: a module function that ended the program.)
   void CloseAll();
+
+  // A new theme colour: every function window takes it at once, shown or not.
+  void SetColour(const QColor& colour);
 
   TFormLoader* window(const QString& function) const;
   QStringList functions() const;  // in the order first opened
