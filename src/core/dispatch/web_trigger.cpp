@@ -1,7 +1,5 @@
 #include "dispatch/web_trigger.h"
 
-#include <cstdint>
-
 namespace vedra {
 namespace {
 
