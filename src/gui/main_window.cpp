@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 
 #include "app_icon.h"
+#include "dispatch/function_windows.h"
 #include "gbk.h"
 #include "login_panel.h"
 #include "module_loader.h"
@@ -171,7 +172,7 @@ void TFrmMainVedra::CreateSnapping() {
 }
 
 void TFrmMainVedra::CreateFunctionWindowList() {
-  // The function windows arrive with module dispatch.
+  functionWindows_ = std::make_unique<FunctionWindows>(*this, [this] { return loader_.get(); });
 }
 
 void TFrmMainVedra::ShowRememberedNumbers(const std::vector<std::string>& numbers) {
@@ -215,7 +216,7 @@ bool TFrmMainVedra::AskYesNo(const std::string& text, const std::string& caption
 void TFrmMainVedra::CloseMainWindow() { close(); }
 
 void TFrmMainVedra::CloseFunctionWindows() {
-  // The function windows arrive with module dispatch.
+  if (functionWindows_) functionWindows_->CloseAll();
 }
 
 void TFrmMainVedra::UnloadModules() { loader_.reset(); }
@@ -239,6 +240,19 @@ bool TFrmMainVedra::OnOwnThread() const { return QThread::currentThread() == thr
 void TFrmMainVedra::Post(std::function<void()> work) {
   // A queued call the window has not run when it is destroyed is dropped with it.
   QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+void TFrmMainVedra::OpenFunction(const std::string& module, const std::string& function) {
+  Dispatch(Q(module), Q(function));
+}
+
+DispatchResult TFrmMainVedra::Dispatch(const QString& module, const QString& function) {
+  if (!functionWindows_) return DispatchResult::NoWindow;  // before the start-up made the list
+  return functionWindows_->Open(module, function);
+}
+
+std::optional<QRect> TFrmMainVedra::FunctionWindowGeometry(const QString& function) const {
+  return functionWindows_ ? functionWindows_->Geometry(function) : std::nullopt;
 }
 
 void TFrmMainVedra::ShowStatusIcon(StatusIcon icon) {

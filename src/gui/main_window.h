@@ -2,11 +2,14 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <memory>
+#include <optional>
 
 #include "app/notification_router.h"
 #include "app/notifications.h"
 #include "app/shell_controller.h"
+#include "dispatch/function_dispatch.h"
 
 class QAction;
 class QCheckBox;
@@ -23,6 +26,7 @@ namespace vedra {
 
 class TMyDMLoader;
 class LoginPanel;
+class FunctionWindows;
 
 // The program's one main window. It starts as the login window and hosts the working panes
 // after login; its life cycle is run by the ShellController it is given.
@@ -42,6 +46,14 @@ class TFrmMainVedra : public QMainWindow,
   QSystemTrayIcon* trayIcon() const { return tray_; }
   const QIcon& colourIcon() const { return colourIcon_; }
   const QIcon& blackIcon() const { return blackIcon_; }
+
+  // Opens a module's function in its function window: menus, the tray, notification 1046 and
+  // the web trigger all end here.
+  DispatchResult Dispatch(const QString& module, const QString& function);
+  // The outer position and client size of a function's window, for saving at shutdown; none
+  // when it was never shown.
+  std::optional<QRect> FunctionWindowGeometry(const QString& function) const;
+  FunctionWindows* functionWindows() const { return functionWindows_.get(); }
 
   // INotificationSink: handled on the main thread; a sender on another thread queues its
   // notification through Post and waits until it was handled or dropped with the window.
@@ -67,6 +79,7 @@ class TFrmMainVedra : public QMainWindow,
 
   // INotificationTarget
   void ShowStatusIcon(StatusIcon icon) override;
+  void OpenFunction(const std::string& module, const std::string& function) override;
 
  public slots:
   void N5Click();  // "退出(&Q)"
@@ -83,6 +96,7 @@ class TFrmMainVedra : public QMainWindow,
 
   ShellController& controller_;
   std::unique_ptr<TMyDMLoader> loader_;
+  std::unique_ptr<FunctionWindows> functionWindows_;  // goes before the modules do
   QIcon colourIcon_;
   QIcon blackIcon_;
   QSystemTrayIcon* tray_ = nullptr;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/mydmloader.h"
+#include "dispatch/single_instance.h"
 #include "gateway/gateway_services.h"
 #include "gateway/tcp_sms_gw.h"
 #include "localdata/local_store_service.h"
@@ -69,15 +70,12 @@ void ConnectGatewayToTheEventLoop() {
 }  // namespace
 
 int RunVedra(int argc, char** argv) {
-  VedraApplication app(argc, argv);
   VedraApplication::setApplicationName("Vedra");
-  VedraApplication::setQuitOnLastWindowClosed(false);  // the shutdown decides when to end
-
   Arguments args = ParseArguments(argc, argv);
   ProgramFolderChoice choice;
   choice.homeArgument = args.home;
   if (const char* env = std::getenv("VEDRA_HOME")) choice.homeEnvironment = env;
-  choice.executableFolder = QCoreApplication::applicationDirPath().toStdString();
+  choice.executableFolder = ExecutablePath().parent_path();
   choice.userDataFolder =
       QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
   std::string folder;
@@ -87,6 +85,13 @@ int RunVedra(int argc, char** argv) {
     std::fprintf(stderr, "vedra: cannot use the program folder: %s\n", e.what());
     return 1;
   }
+
+  // One client per program folder: a later start hands its request to the running one and ends.
+  // Decided before the application object exists, so that "vedra --open" needs no display.
+  StartDecision start = DecideStart(args.all, folder);
+  if (!start.run) return start.exitCode;
+  VedraApplication app(argc, argv);
+  VedraApplication::setQuitOnLastWindowClosed(false);  // the shutdown decides when to end
 
   ShellController controller(folder);
   RegisterServices(controller);
@@ -98,6 +103,15 @@ int RunVedra(int argc, char** argv) {
     TerminationWatcher termination([&] { controller.EndSession(window); });
     for (const auto& [name, reason] : controller.FailedServices())
       std::fprintf(stderr, "vedra: %s: %s\n", name.c_str(), reason.c_str());
+    // Listens once the window can answer, then lets the next start in. Closed when this block
+    // ends, so the restart below never finds this process.
+    SingleInstanceServer laterStarts(
+        start.endpoint ? QString::fromStdString(start.endpoint->socketPath) : QString(),
+        [&window](const TriggerRequest& request) { return AnswerTrigger(window, request); });
+    if (QString why; start.endpoint && !laterStarts.Listen(&why))
+      std::fprintf(stderr, "vedra: warning: a second start will not find this one: %s\n",
+                   qPrintable(why));
+    start.lock.reset();
     window.show();
     if (std::string notice = controller.FailedServicesNotice(); !notice.empty()) ShowNotice(notice);
     rc = app.exec();

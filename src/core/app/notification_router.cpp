@@ -5,8 +5,11 @@
 namespace vedra {
 
 void RouteNotification(INotificationTarget& target, int code, const std::string& first,
-                       const std::string& /*second*/) {
+                       const std::string& second) {
   switch (code) {
+    case notify::kOpenFunction:
+      target.OpenFunction(first, second);
+      break;
     case notify::kState:
       if (first == notify::kIconBlack)
         target.ShowStatusIcon(StatusIcon::Black);

@@ -15,6 +15,9 @@ class INotificationTarget {
   virtual void ShowStatusIcon(StatusIcon icon) = 0;
   // Asks the main window to close; the close query decides between tray and exit.
   virtual void CloseMainWindow() = 0;
+  // Opens a module's function in its window (GBK names). A target that opens no functions (a
+  // test double) may leave it as it is.
+  virtual void OpenFunction(const std::string& /*module*/, const std::string& /*function*/) {}
 };
 
 // Handles one notification on the main thread. Unknown codes, keywords and names do nothing.

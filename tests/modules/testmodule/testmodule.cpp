@@ -1,5 +1,6 @@
 // A module for the module-host tests. Each function shows one way a module meets its host.
 #include <vedra/module.h>
+#include <QFile>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -37,7 +38,7 @@ class TestModule : public QObject, public IVedraModule {
     return {QStringLiteral("Func_echo"),    QStringLiteral("Func_literal"),
             QStringLiteral("Func_readvar"), QStringLiteral("Func_setvar"),
             QStringLiteral("Func_object"),  QStringLiteral("Func_notify"),
-            QStringLiteral("Func_throw")};
+            QStringLiteral("Func_throw"),   QStringLiteral("Func_count")};
   }
 
   void trigerFunc(const QString& function, const QStringList& input, QStringList& output) override {
@@ -62,6 +63,17 @@ class TestModule : public QObject, public IVedraModule {
         host_->notify(input[0].toInt(), input.value(1), input.value(2));
       // Still running after the host handled the notification, whatever the handler did.
       output.append(host_->g(QStringLiteral("isdn")));
+    } else if (function == QLatin1String("Func_count")) {
+      // Counts its runs in "TestModuleRuns" and, for tests that run the program itself, adds a
+      // line with the caption of the window its frame sits in to the file VEDRA_TEST_RUNS_FILE.
+      host_->setvalue(QStringLiteral("TestModuleRuns"),
+                      QString::number(host_->g(QStringLiteral("TestModuleRuns")).toInt() + 1));
+      const QString file = qEnvironmentVariable("VEDRA_TEST_RUNS_FILE");
+      QFile runs(file);
+      if (!file.isEmpty() && runs.open(QIODevice::Append)) {
+        const QWidget* window = frame_ ? frame_->window() : nullptr;
+        runs.write((function + " " + (window ? window->windowTitle() : QString()) + "\n").toUtf8());
+      }
     } else if (function == QLatin1String("Func_throw")) {
       output.append(QStringLiteral("half done"));
       if (input.value(0) == QLatin1String("int")) throw 42;
