@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gateway/reply_format.h"
 #include "gateway/reply_reader.h"
+#include "localdata/split.h"
 
 namespace {
 
@@ -47,6 +49,23 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
+// The fields joined again give the text back, none holds a "|" character of its own, and
+// without bytes of double-byte characters the cut is the plain byte cut.
+void CheckFields(std::string_view text) {
+  const std::vector<std::string> fields = vedra::SplitKeepingLast(text, "|");
+  std::string joined;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i) joined += '|';
+    joined += fields[i];
+    Check(vedra::FindSeparator(fields[i], "|") == std::string::npos);
+  }
+  Check(joined == text);
+  const auto bars = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
+  Check(fields.size() <= bars + 1);
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c & 0x80; }))
+    Check(fields.size() == bars + 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -77,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(!columns.empty());
   Check(static_cast<std::size_t>(std::count(reply.begin(), reply.end(), '#')) + 1 ==
         columns.size());
+  CheckFields(reply);
+  CheckFields(stream);
   vedra::SplitCommas(stream);
   vedra::TextBeforeParen(stream);
   return 0;
