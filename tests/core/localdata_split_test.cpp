@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "localdata/gbk_names.h"
 #include "localdata/split.h"
 #include "platform/codec.h"
@@ -97,4 +99,26 @@ TEST(LocalSplit, FindSeparatorStartsAtTheGivenBoundary) {
   // (B0 96 7C) the bytes 96 7C of 東 stand across two characters.
   EXPECT_EQ(FindSeparator(vedra::ToGbk("皷|"), vedra::ToGbk("東")), std::string::npos);
   EXPECT_EQ(FindSeparator(vedra::ToGbk("皷東"), vedra::ToGbk("東")), 2u);
+}
+
+// The search looks ahead for the separator byte and steps through characters only where the
+// byte before it leaves a doubt. On short texts of the bytes that matter (leads, "|" as second
+// byte, the digits of four-byte sequences) it finds exactly what a walk over every character
+// finds.
+TEST(LocalSplit, SearchingAheadFindsWhatTheCharacterWalkFinds) {
+  const char alphabet[] = {'|', 'a', '0', '5', '#', '\x81', '\xAB', '\xD5', '\xFE', '\x40', '\x80'};
+  std::mt19937 random(8);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 10, ' ');
+    for (char& c : text) c = alphabet[random() % sizeof alphabet];
+    for (const char separator : {'|', '5', '#'}) {
+      std::vector<std::size_t> walked, found;
+      for (std::size_t i = 0; i < text.size(); i += vedra::GbkCharLength(text, i))
+        if (text[i] == separator) walked.push_back(i);
+      for (std::size_t at = FindSeparator(text, {&separator, 1}); at != std::string::npos;
+           at = FindSeparator(text, {&separator, 1}, at + 1))
+        found.push_back(at);
+      ASSERT_EQ(found, walked) << testing::PrintToString(text) << " at " << separator;
+    }
+  }
 }

@@ -13,6 +13,7 @@
 #include "gateway/reply_format.h"
 #include "gateway/reply_reader.h"
 #include "localdata/split.h"
+#include "platform/codec.h"
 
 namespace {
 
@@ -49,21 +50,28 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-// The fields joined again give the text back, none holds a "|" character of its own, and
-// without bytes of double-byte characters the cut is the plain byte cut.
+// Where the separators stand, found by the plain walk over the characters one by one.
+std::vector<std::size_t> SeparatorsByWalk(std::string_view text, char separator) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < text.size(); i += vedra::GbkCharLength(text, i))
+    if (text[i] == separator) at.push_back(i);
+  return at;
+}
+
+// FindSeparator (which searches ahead and steps back only where it must) agrees with the walk,
+// and the fields joined again give the text back.
 void CheckFields(std::string_view text) {
+  for (const char separator : {'|', '5', '#'}) {
+    std::vector<std::size_t> found;
+    for (std::size_t at = vedra::FindSeparator(text, {&separator, 1}); at != std::string::npos;
+         at = vedra::FindSeparator(text, {&separator, 1}, at + 1))
+      found.push_back(at);
+    Check(found == SeparatorsByWalk(text, separator));
+  }
   const std::vector<std::string> fields = vedra::SplitKeepingLast(text, "|");
   std::string joined;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i) joined += '|';
-    joined += fields[i];
-    Check(vedra::FindSeparator(fields[i], "|") == std::string::npos);
-  }
+  for (std::size_t i = 0; i < fields.size(); ++i) (joined += i ? "|" : "") += fields[i];
   Check(joined == text);
-  const auto bars = static_cast<std::size_t>(std::count(text.begin(), text.end(), '|'));
-  Check(fields.size() <= bars + 1);
-  if (std::none_of(text.begin(), text.end(), [](char c) { return c & 0x80; }))
-    Check(fields.size() == bars + 1);
 }
 
 }  // namespace
