@@ -68,8 +68,8 @@ TEST(GroupsRecord, WhatFitsInARecord) {
       {vedra::ToGbk("東方億"), true},
       {"a#b", false},
       {"a|b", false},
-      {vedra::ToGbk("和|"), false},  // 和 is BA CD; the "|" after it stands alone,
-      {"ab\x81", false},  // would take the "|" behind it in a reply
+      {vedra::ToGbk("和|"), false},  // 和 is BA CD; the "|" after it stands alone
+      {"ab\x81", false},             // would take the "|" behind it in a reply
       {"ab\x81\x30", true},
       {"", true},
   };

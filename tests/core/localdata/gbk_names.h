@@ -1,7 +1,7 @@
 #pragma once
 // Names as GBK bytes whose characters hold 0x7C, the byte of "|", as their second byte: every
-// such character once, after 张 (lead bytes 0x81 to 0xFE), then a few as people write them, some beside
-// four-byte GB18030 characters.
+// such character once, after 张 (lead bytes 0x81 to 0xFE), then a few as people write them, some
+// beside four-byte GB18030 characters.
 #include <string>
 #include <vector>
 
