@@ -6,6 +6,8 @@
 #include "gateway/reply_reader.h"
 #include "gateway/wire_codec.h"
 #include "gateway_test_server.h"
+#include "localdata/gbk_names.h"
+#include "localdata/split.h"
 
 using namespace vedra;
 
@@ -112,6 +114,25 @@ TEST(GatewayParseReply, TurnsBodyLinesIntoReplyStrings) {
       {"a truncated stream", "x:00000000:" + Base64Encode(ZlibDeflate("s|n|t|h").substr(0, 5)), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseReply(c.body), c.reply) << c.name;
+}
+
+// A record whose name holds the "|" byte inside a character (珅 is AB 7C) stays one record, and
+// its columns stay in place.
+TEST(GatewayParseReply, NamesHoldingTheBarByteStayInTheirRecord) {
+  for (const std::string& name : gbktest::NamesWithBarBytes()) {
+    SCOPED_TRACE(FromGbk(name));
+    const std::string record = "7#13800138000#" + name + "#20240105093000#3";
+    const std::string line =
+        "x:00000000:" +
+        Base64Encode(ZlibDeflate("s|n|t|1#20#2#2|" + record + "|8#13800138000#x#t#0"));
+    const std::string reply = ParseReply(line);
+    EXPECT_EQ(reply, "00000000|1#20#2#2|" + record + "|8#13800138000#x#t#0|");
+    const std::vector<std::string> fields = SplitFields(reply);
+    ASSERT_EQ(fields.size(), 4u);
+    EXPECT_EQ(SplitColumns(fields[2]),
+              (std::vector<std::string>{"7", "13800138000", name, "20240105093000", "3"}));
+    EXPECT_EQ(SplitCommas(name + "," + name), (std::vector<std::string>{name, name}));
+  }
 }
 
 TEST(GatewayParseReply, DataInflatingPastTheCeilingIsUnparsable) {

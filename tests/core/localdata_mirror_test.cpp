@@ -1,6 +1,7 @@
 // The local-store mirror of notification 1048.
 #include <gtest/gtest.h>
 
+#include "localdata/gbk_names.h"
 #include "localdata/local_mirror.h"
 #include "localdata/store_fixture.h"
 
@@ -92,6 +93,33 @@ TEST_F(LocalMirrorTest, MovingTwoRecordsOfOneNumberKeepsOneOfThem) {
   AddContact("5", "g1", "138", "13900000001", "Amy");  // Ann's number twice in g1, once in g2
   EXPECT_EQ(Mirror("GroupDelT", "g1|g2|"), "");
   EXPECT_EQ(AllContacts(), (Strings{"5:g2:13900000001", "2:g2:13900000002", "4:g9:13900000001"}));
+}
+
+// Names whose characters hold the "|" byte (珅 is AB 7C) arrive whole in the store, as groups,
+// as contacts and as a contact's new name.
+TEST_F(LocalMirrorTest, NamesHoldingTheBarByteAreMirroredWhole) {
+  const Strings names = gbktest::NamesWithBarBytes(3);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const std::string id = std::to_string(100 + i);
+    SCOPED_TRACE(FromGbk(name));
+    ASSERT_EQ(MirrorLocalChange(*store, "138", "GroupAdd", "g" + id + "|138|" + name + "|t|0|"),
+              "");
+    ASSERT_EQ(MirrorLocalChange(*store, "138", "ContactAdd",
+                                id + "|g" + id + "|138|139" + id + "|" + name + "|" + name +
+                                    "|t|1|e|ha|hp|ca|cp|cf|"),
+              "");
+    EXPECT_EQ(Records(Raw(localop::kQueryGroup, "138|g" + id + "|")).at(0).at(2), name);
+    const Strings contact = Records(Raw(localop::kQueryContact, "138|||" + id)).at(0);
+    EXPECT_EQ(contact.at(4), name);
+    EXPECT_EQ(contact.at(5), name);
+    EXPECT_EQ(contact.at(13), "cf");
+  }
+  const std::string& last = names.back();
+  ASSERT_EQ(MirrorLocalChange(*store, "138", "ContactEdit",
+                              "1|g1|138|13900000001|" + last + "||||||||||"),
+            "");
+  EXPECT_EQ(Records(Raw(localop::kQueryContact, "138|||1")).at(0).at(4), last);
 }
 
 TEST_F(LocalMirrorTest, ValuesThatDoNotFitShowTheOperationsNoticeAndChangeNothing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "localdata/gbk_names.h"
 #include "localdata/store_fixture.h"
 
 using namespace vedra;
@@ -59,6 +60,42 @@ TEST_F(LocalStoreTest, AnArgumentHoldingABarIsOneArgumentTooMany) {
   EXPECT_EQ(Op(localop::kInsertGroup, "g1|138|a|b||"), "参数错误");
   EXPECT_EQ(Op(localop::kDeleteUser, ""), "00000000");  // one empty argument
   EXPECT_EQ(Op(localop::kDeleteUser, "|"), "参数错误");
+}
+
+// The "|" byte inside a character (珅 is AB 7C) is part of the name, not a separator: the names
+// are stored, found by name and listed whole, in groups and contacts alike.
+TEST_F(LocalStoreTest, NamesWhoseCharactersHoldTheBarByteAreStoredWhole) {
+  const Strings names = gbktest::NamesWithBarBytes();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const std::string id = std::to_string(i);
+    SCOPED_TRACE(FromGbk(name));
+    ASSERT_EQ(Raw(localop::kInsertGroup, "g" + id + "|139|" + name + "|t|0"), "00000000");
+    EXPECT_EQ(Raw(localop::kQueryGroup, "139||" + name),
+              "00000000|1|g" + id + "#139#" + name + "#t#0|");
+    ASSERT_EQ(Raw(localop::kInsertContact,
+                  id + "|g" + id + "|139|139000|" + name + "|" + name + "|t|1|e|ha|hp|ca|cp|cf"),
+              "00000000");
+    // The next name replaces this one; an empty argument after it leaves its column as it was.
+    const std::string& next = names[(i + 1) % names.size()];
+    ASSERT_EQ(Raw(localop::kUpdateContact, id + "||||" + next + "|||||||||"), "00000000");
+    EXPECT_EQ(Raw(localop::kQueryContact, "139|||" + id), "00000000|1|" + id + "#g" + id +
+                                                              "#139#139000#" + next + "#" + name +
+                                                              "#t#1#e#ha#hp#ca#cp#cf|");
+  }
+  const auto groups = Records(Raw(localop::kQueryGroup, "139||"));
+  ASSERT_EQ(groups.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(groups[i][2], names[i]);
+}
+
+// A byte that cannot start a whole character where it stands. At the end of the argument string
+// it is kept as it is; before a "|" it takes that "|" as its second byte, so the arguments come
+// one short and are refused, and nothing is stored.
+TEST_F(LocalStoreTest, ALoneLeadByteNeverShiftsTheArguments) {
+  EXPECT_EQ(Raw(localop::kInsertGroup, "g1|139|a\x81|t|0"), Text("参数错误"));
+  EXPECT_EQ(Raw(localop::kQueryGroup, "139||"), "00000000|0|");
+  EXPECT_EQ(Raw(localop::kInsertGroup, "g1|139|a|t|0\x81"), "00000000");
+  EXPECT_EQ(Raw(localop::kQueryGroup, "139||"), "00000000|1|g1#139#a#t#0\x81|");
 }
 
 TEST_F(LocalStoreTest, QueryRepliesCountAndListTheirRecords) {

@@ -8,9 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gateway/reply_format.h"
 #include "gateway/reply_reader.h"
+#include "localdata/split.h"
+#include "platform/codec.h"
 
 namespace {
 
@@ -47,6 +50,30 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
+// Where the separators stand, found by the plain walk over the characters one by one.
+std::vector<std::size_t> SeparatorsByWalk(std::string_view text, char separator) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < text.size(); i += vedra::GbkCharLength(text, i))
+    if (text[i] == separator) at.push_back(i);
+  return at;
+}
+
+// FindSeparator (which searches ahead and steps back only where it must) agrees with the walk,
+// and the fields joined again give the text back.
+void CheckFields(std::string_view text) {
+  for (const char separator : {'|', '5', '#'}) {
+    std::vector<std::size_t> found;
+    for (std::size_t at = vedra::FindSeparator(text, {&separator, 1}); at != std::string::npos;
+         at = vedra::FindSeparator(text, {&separator, 1}, at + 1))
+      found.push_back(at);
+    Check(found == SeparatorsByWalk(text, separator));
+  }
+  const std::vector<std::string> fields = vedra::SplitKeepingLast(text, "|");
+  std::string joined;
+  for (std::size_t i = 0; i < fields.size(); ++i) (joined += i ? "|" : "") += fields[i];
+  Check(joined == text);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -77,6 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(!columns.empty());
   Check(static_cast<std::size_t>(std::count(reply.begin(), reply.end(), '#')) + 1 ==
         columns.size());
+  CheckFields(reply);
+  CheckFields(stream);
   vedra::SplitCommas(stream);
   vedra::TextBeforeParen(stream);
   return 0;

@@ -50,11 +50,15 @@ class OpsTest : public ::testing::Test {
 
   vedra::gwsim::Reply Run(const std::string& operation, const std::string& number,
                           const std::string& data) {
+    return RunGbk(operation, number, vedra::ToGbk(data));
+  }
+  vedra::gwsim::Reply RunGbk(const std::string& operation, const std::string& number,
+                             const std::string& gbkData) {
     vedra::gwsim::DecodedRequest r;
     r.command = Op(operation);
     r.number = number;
     r.timestamp = kNow;
-    r.data = vedra::ToGbk(data);
+    r.data = gbkData;
     r.fields = vedra::gwsim::SplitKeepEmpty(r.data, '|');
     r.signatureOk = true;
     return vedra::gwsim::Execute(db, r, kNow, nullptr);
@@ -66,12 +70,17 @@ class OpsTest : public ::testing::Test {
   // The reply as a client sees it, in UTF-8: "code|head|record|...|".
   std::string Text(const std::string& operation, const std::string& number,
                    const std::string& data) {
-    auto r = Run(operation, number, data);
+    return vedra::FromGbk(TextGbk(operation, number, vedra::ToGbk(data)));
+  }
+  // The same in GBK, for GBK data.
+  std::string TextGbk(const std::string& operation, const std::string& number,
+                      const std::string& gbkData) {
+    auto r = RunGbk(operation, number, gbkData);
     std::string text = vedra::gwsim::ReplyText(r, "n", "t", r.records.size());
     std::string out = r.code + "|";
     auto pieces = vedra::gwsim::SplitKeepEmpty(text, '|');
     for (std::size_t i = 3; i < pieces.size(); ++i) out += pieces[i] + "|";
-    return vedra::FromGbk(out);
+    return out;
   }
   long long Count(const std::string& sql, std::initializer_list<std::string_view> params = {}) {
     return db.Count(sql, params);

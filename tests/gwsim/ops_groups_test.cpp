@@ -1,4 +1,5 @@
 // Contact groups on the server: names unique per subscriber, at most 100, both delete modes.
+#include "../core/localdata/gbk_names.h"
 #include "ops_fixture.h"
 
 namespace gwtest {
@@ -33,6 +34,46 @@ TEST_F(GroupsTest, AddGroupResultCodes) {
       {"a field missing", "AddGroup", d, d, "00000096"},
   });
   EXPECT_EQ(Groups(), 6);
+}
+
+// Names whose characters hold the "|" byte (珅 is AB 7C) are one field of the request and one
+// column of the list reply; renaming to one works the same.
+TEST_F(GroupsTest, NamesHoldingTheBarByteAreAddedAndListedWhole) {
+  const std::vector<std::string> names = gbktest::NamesWithBarBytes(9);
+  ASSERT_LE(names.size(), 90u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(vedra::FromGbk(name));
+    ASSERT_EQ(RunGbk("AddGroup", kOther, kOther + "|" + name).code, "00000000");
+    const std::string id =
+        db.Value("SELECT group_id FROM contact_groups WHERE owner_isdn = ? AND group_name = ?",
+                 {kOther, name});
+    ASSERT_NE(id, "");
+    EXPECT_EQ(TextGbk("ListGroups", kOther, "1|1|" + kOther + "|" + name),
+              "00000000|1#1#1#1|" + id + "#" + kOther + "#" + name + "#" + kNow + "#0|");
+  }
+  const std::string first = GroupId("同学");
+  ASSERT_EQ(RunGbk("RenameGroup", kDemo, first + "|" + names[0]).code, "00000000");
+  EXPECT_EQ(GroupId("同学"), "");
+  EXPECT_EQ(db.Value("SELECT group_name FROM contact_groups WHERE group_id = ?", {first}),
+            names[0]);
+}
+
+// A value stands in a record when it comes back whole from between separators.
+TEST(GroupsRecord, WhatFitsInARecord) {
+  const struct {
+    std::string value;
+    bool fits;
+  } cases[] = {
+      {vedra::ToGbk("和珅"), true},
+      {vedra::ToGbk("東方億"), true},
+      {"a#b", false},
+      {"a|b", false},
+      {vedra::ToGbk("和|"), false},  // 和 is BA CD; the "|" after it stands alone
+      {"ab\x81", false},             // would take the "|" behind it in a reply
+      {"ab\x81\x30", true},
+      {"", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vedra::gwsim::FitsInRecord(c.value), c.fits) << c.value;
 }
 
 TEST_F(GroupsTest, TheHundredAndFirstGroupIsRefused) {

@@ -10,18 +10,12 @@
 #include <cstdio>
 
 #include "gateway/wire_codec.h"
+#include "localdata/split.h"
 
 namespace gwtest {
 
 std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (;;) {
-    auto at = text.find(separator, start);
-    out.push_back(text.substr(start, at - start));
-    if (at == std::string::npos) return out;
-    start = at + 1;
-  }
+  return vedra::SplitKeepingLast(text, std::string_view(&separator, 1));
 }
 
 std::string RequestLine(unsigned command, unsigned long serial, const std::string& number,

@@ -8,6 +8,7 @@ namespace gwtest {
 namespace {
 constexpr unsigned kAddGroup = 0x126C0403;
 constexpr unsigned kListContacts = 0x126C0402;
+constexpr unsigned kListGroups = 0x126C0410;
 const std::string kDemo = "13800138000";
 
 TEST(RequestCodec, SignatureCoversNumberTimestampAndData) {
@@ -47,6 +48,19 @@ using Wire = SimulatorTest;
 TEST_F(Wire, AddGroupTwiceOverTheWire) {
   EXPECT_EQ(Call(port(), kAddGroup, kDemo, kDemo + "|" + vedra::ToGbk("新同事")), "00000000|");
   EXPECT_EQ(Call(port(), kAddGroup, kDemo, kDemo + "|" + vedra::ToGbk("新同事")), "00000001|");
+}
+
+// 珅 is AB 7C and 東 96 7C: the "|" byte inside them neither splits the request nor the reply.
+TEST_F(Wire, ANameHoldingTheBarByteGoesAndComesBackWhole) {
+  const std::string name = vedra::ToGbk("和珅東");
+  ASSERT_EQ(Call(port(), kAddGroup, kDemo, kDemo + "|" + name), "00000000|");
+  const std::string reply = Call(port(), kListGroups, kDemo, "1|1|" + kDemo + "|" + name);
+  const auto fields = Split(reply, '|');
+  ASSERT_EQ(fields.size(), 4u) << reply;
+  EXPECT_EQ(fields[1], "1#1#1#1");
+  const auto columns = Split(fields[2], '#');
+  ASSERT_EQ(columns.size(), 5u) << fields[2];
+  EXPECT_EQ(columns[2], name);
 }
 
 TEST_F(Wire, ARestartServesTheSameData) {

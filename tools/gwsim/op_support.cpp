@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "localdata/split.h"
+
 namespace vedra::gwsim {
 
 bool IsDigits(std::string_view text) {
@@ -15,7 +17,12 @@ bool IsMobileNumber(std::string_view text) {
 }
 
 bool FitsInRecord(std::string_view text) {
-  return text.find('#') == std::string_view::npos && text.find('|') == std::string_view::npos;
+  // Seen with the "|" that follows it in a reply: a last byte that would take that "|" as its
+  // second byte breaks the record as surely as a "|" of its own.
+  std::string followed(text);
+  followed += '|';
+  return FindSeparator(followed, "#") == std::string::npos &&
+         FindSeparator(followed, "|") == text.size();
 }
 
 bool IsMonth(std::string_view text) {

@@ -30,7 +30,8 @@ inline constexpr int kMaxGroups = 100;
 
 bool IsDigits(std::string_view text);
 bool IsMobileNumber(std::string_view text);  // eleven digits, the first "1"
-// A value that can stand in a "#"-separated record.
+// A value that can stand in a "#"-separated record of a "|"-separated reply and come back whole:
+// no "#" or "|" character, and no lone lead byte at its end.
 bool FitsInRecord(std::string_view text);
 bool IsMonth(std::string_view text);  // YYYYMM
 

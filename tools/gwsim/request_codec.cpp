@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "gateway/wire_codec.h"
+#include "localdata/split.h"
 
 namespace vedra::gwsim {
 namespace {
@@ -18,13 +19,7 @@ bool ParseNumber(std::string_view text, int base, T& out) {
 }  // namespace
 
 std::vector<std::string> SplitKeepEmpty(std::string_view text, char separator) {
-  std::vector<std::string> pieces;
-  for (;;) {
-    auto at = text.find(separator);
-    pieces.emplace_back(text.substr(0, at));
-    if (at == std::string_view::npos) return pieces;
-    text.remove_prefix(at + 1);
-  }
+  return SplitKeepingLast(text, std::string_view(&separator, 1));
 }
 
 std::string Signature(std::string_view number, std::string_view timestamp, std::string_view data) {
@@ -55,7 +50,7 @@ std::optional<DecodedRequest> DecodeRequest(std::string_view bytes) {
   std::string_view rest = r.plain;
   std::string_view head[3];  // signature, number, timestamp
   for (auto& piece : head) {
-    auto bar = rest.find('|');
+    auto bar = FindSeparator(rest, "|");
     if (bar == std::string_view::npos) return std::nullopt;
     piece = rest.substr(0, bar);
     rest.remove_prefix(bar + 1);

@@ -14,7 +14,7 @@ struct DecodedRequest {
   unsigned long serial = 0;
   std::string plain;  // the inflated payload
   std::string signature, number, timestamp, data;
-  std::vector<std::string> fields;  // data split at "|", an empty last piece kept
+  std::vector<std::string> fields;  // data split at each "|" character, an empty last piece kept
   bool signatureOk = false;
 };
 
@@ -22,7 +22,8 @@ struct DecodedRequest {
 // the line is not a gateway request at all or its payload does not decode into four pieces.
 std::optional<DecodedRequest> DecodeRequest(std::string_view requestBytes);
 
-// Splits at every separator; n separators give n+1 pieces, empty ones included.
+// Splits at every separator that stands as a character of its own (a "|" inside a double-byte
+// character is none); n separators give n+1 pieces, empty ones included.
 std::vector<std::string> SplitKeepEmpty(std::string_view text, char separator);
 
 // MD5 hex of "kovrap" + number + "|" + timestamp + "|" + data.

@@ -18,8 +18,8 @@ inline constexpr std::size_t kReplyInflateCeiling = std::size_t{1} << 20;
 // ":", or data that does not decode and inflate to a complete stream within `ceiling` bytes.
 std::string ParseReply(std::string_view body, std::size_t ceiling = kReplyInflateCeiling);
 
-// Split at "#" and at ",": n separators always give n+1 items, empty ones included, so the
-// empty string gives one empty item.
+// Split at "#" and at "," (by character, as SplitFields): n separators always give n+1 items,
+// empty ones included, so the empty string gives one empty item.
 std::vector<std::string> SplitColumns(std::string_view text);
 std::vector<std::string> SplitCommas(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include "gateway/command_codes.h"
 #include "gateway/tcp_sms_gw.h"
+#include "localdata/split.h"
 #include "platform/codec.h"
 
 namespace vedra {
@@ -68,7 +69,7 @@ std::string GeneralFailureMessage(std::uint32_t command) {
 }
 
 std::string ReplyMessage(std::uint32_t command, std::string_view reply) {
-  const std::string_view code = reply.substr(0, reply.find('|'));
+  const std::string_view code = reply.substr(0, FindSeparator(reply, "|"));
   if (code == kResultSuccess) return {};
   std::string message = ResultMessage(command, code);
   return message.empty() ? GeneralFailureMessage(command) : message;

@@ -71,12 +71,11 @@ void TFrameLocalDataSmsGw::ExecuteLocalOp(std::uint32_t code, std::string_view a
     reply = Text("操作异常");
     return;
   }
-  // With the "|" appended an empty last argument counts too: the number of items is the number
-  // of "|" in `args` plus one.
-  std::string joined;
-  joined.reserve(args.size() + 1);
-  joined.append(args).push_back('|');
-  const std::vector<std::string> items = SplitFields(joined);
+  // An empty last argument counts too: the number of items is the number of "|" in `args` plus
+  // one. (Appending a "|" and dropping the empty last piece would give the same, except after a
+  // last argument ending in a lone lead byte, which would take the appended "|" as its second
+  // byte and lose an argument.)
+  const std::vector<std::string> items = SplitKeepingLast(args, "|");
   if (items.size() != op->arguments.size()) {
     reply = Text("参数错误");
     return;

@@ -9,9 +9,8 @@ std::optional<std::vector<Record>> QueryRecords(std::string_view reply) {
   if (fields.size() < 2 || fields[0] != "00000000") return std::nullopt;
   std::vector<Record> records;
   records.reserve(fields.size() - 2);
-  // The "#" appended keeps an empty last column, which SplitByDelimiter alone would drop.
   for (std::size_t i = 2; i < fields.size(); ++i)
-    records.push_back(SplitByDelimiter(fields[i] + "#", "#"));
+    records.push_back(SplitKeepingLast(fields[i], "#"));
   return records;
 }
 

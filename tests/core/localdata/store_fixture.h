@@ -33,6 +33,13 @@ class LocalStoreTest : public ::testing::Test {
     return vedra::FromGbk(reply);
   }
 
+  // Runs one operation on GBK arguments; the reply as the store gives it.
+  std::string Raw(std::uint32_t code, const std::string& gbkArgs) {
+    std::string reply;
+    store->ExecuteLocalOp(code, gbkArgs, reply);
+    return reply;
+  }
+
   void AddGroup(const std::string& id, const std::string& owner, const std::string& name) {
     ASSERT_EQ(Op(vedra::localop::kInsertGroup, id + "|" + owner + "|" + name + "|t|0"), "00000000");
   }
