@@ -69,6 +69,7 @@ void ConnectGatewayToTheEventLoop() {
 }  // namespace
 
 int RunVedra(int argc, char** argv) {
+  CatchTerminationSignals();  // before anything else: a signal during start-up still shuts down
   VedraApplication app(argc, argv);
   VedraApplication::setApplicationName("Vedra");
   VedraApplication::setQuitOnLastWindowClosed(false);  // the shutdown decides when to end
@@ -99,6 +100,7 @@ int RunVedra(int argc, char** argv) {
     for (const auto& [name, reason] : controller.FailedServices())
       std::fprintf(stderr, "vedra: %s: %s\n", name.c_str(), reason.c_str());
     window.show();
+    std::fprintf(stderr, "vedra: ready\n");  // for scripts that wait for the window
     if (std::string notice = controller.FailedServicesNotice(); !notice.empty()) ShowNotice(notice);
     rc = app.exec();
     if (!controller.ShutdownDone()) {
