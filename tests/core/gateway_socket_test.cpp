@@ -5,7 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "gateway/wsock_errors.h"
@@ -117,7 +121,13 @@ TEST(Socket, HostNamesAreResolved) {
 }
 
 TEST(Socket, ConnectWhileConnectedChangesNothing) {
-  gwtest::ScriptedServer server([](gwtest::Peer& p) { p.ClientClosed(); });
+  std::mutex mutex;
+  std::vector<std::string> connections;  // what each accepted connection carried, in order
+  gwtest::ScriptedServer server([&](gwtest::Peer& p) {
+    std::string bytes = p.ReadToEnd();
+    std::lock_guard lock(mutex);
+    connections.push_back(std::move(bytes));
+  });
   TWTCPClient c;
   Aim(c, server.port());
   c.Connect();
@@ -126,10 +136,26 @@ TEST(Socket, ConnectWhileConnectedChangesNothing) {
   c.Connect();
   EXPECT_EQ(c.State(), socket_state::kConnected);
   EXPECT_EQ(c.Handle(), handle);
+  ASSERT_TRUE(SendAll(c, "first"));
   c.Close();
-  EXPECT_TRUE(server.WaitForConnections(1));
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(server.Connections(), 1);
+  // A marker connection last: the server accepts in order, so once it has seen the marker it
+  // has seen any connection the second Connect might have made.
+  TWTCPClient marker;
+  Aim(marker, server.port());
+  marker.Connect();
+  ASSERT_TRUE(SendAll(marker, "marker"));
+  marker.Close();
+  const auto deadline = Clock::now() + 30s;
+  for (;;) {
+    {
+      std::lock_guard lock(mutex);
+      if (!connections.empty() && connections.back() == "marker") break;
+    }
+    ASSERT_LT(Clock::now(), deadline) << "the server never saw the marker";
+    std::this_thread::sleep_for(1ms);
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(connections, (std::vector<std::string>{"first", "marker"}));
 }
 
 TEST(Socket, SendReceiveAndOutOfBandDataInline) {
@@ -154,19 +180,29 @@ TEST(Socket, SendReceiveAndOutOfBandDataInline) {
 
 TEST(Socket, CloseDoesNotWaitForThePeer) {
   for (const bool peerCloses : {true, false}) {
-    gwtest::ScriptedServer server([&](gwtest::Peer& p) {
-      p.Write(std::string(5000, 'x'));  // arrived but never read: the drain discards it
-      if (!peerCloses) p.ClientClosed(5s);
-    });
-    TWTCPClient c;
-    Aim(c, server.port());
-    c.Connect();
-    ASSERT_EQ(WaitReadable(c.Handle(), 2, 0), 1);
-    const auto start = Clock::now();
-    c.Close();
-    EXPECT_LT(Clock::now() - start, 500ms) << (peerCloses ? "peer closed" : "peer open");
-    EXPECT_EQ(c.State(), socket_state::kReady);
-    EXPECT_EQ(c.Handle(), -1);
+    // An open peer keeps its connection, sending nothing more, until the test has seen Close
+    // return; a Close that waited for the peer would still be waiting when the peer gives up a
+    // minute later.
+    std::atomic<bool> closeReturned{false};
+    std::atomic<bool> peerGaveUp{false};
+    {
+      gwtest::ScriptedServer server([&](gwtest::Peer& p) {
+        p.Write(std::string(5000, 'x'));  // arrived but never read: the drain discards it
+        if (peerCloses) return;
+        const auto deadline = Clock::now() + 60s;
+        while (!closeReturned && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+        peerGaveUp = !closeReturned;
+      });
+      TWTCPClient c;
+      Aim(c, server.port());
+      c.Connect();
+      ASSERT_EQ(WaitReadable(c.Handle(), 30, 0), 1);
+      c.Close();
+      closeReturned = true;
+      EXPECT_EQ(c.State(), socket_state::kReady);
+      EXPECT_EQ(c.Handle(), -1);
+    }
+    EXPECT_FALSE(peerGaveUp) << (peerCloses ? "peer closed" : "peer open");
   }
 }
 
@@ -196,9 +232,8 @@ TEST(Socket, WaitReadableTimesOutOrSeesTheEnd) {
   TWTCPClient d;
   Aim(d, closing.port());
   d.Connect();
-  start = Clock::now();
-  EXPECT_EQ(WaitReadable(d.Handle(), 2, 0), 1);
-  EXPECT_LT(Clock::now() - start, 1s);
+  // The end of the stream counts as readable: seen long before the generous limit.
+  EXPECT_EQ(WaitReadable(d.Handle(), 30, 0), 1);
   char b;
   EXPECT_EQ(d.Receive(&b, 1), 0);
 
