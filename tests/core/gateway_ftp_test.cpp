@@ -6,9 +6,9 @@
 #include <fstream>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <vector>
 
+#include "connection_log.h"
 #include "gateway/ftp_sms_gw.h"
 #include "gateway_fixture.h"
 #include "gateway_test_server.h"
@@ -228,37 +228,13 @@ TEST_F(FtpFixture, UploadsRefusedBeforeContactingTheServer) {
       {"size past the end of the file", "101", Local("small.bin"), "09"},
       {"missing file", "10", Local("missing.bin"), "09"},
   };
-  std::mutex mutex;
-  std::vector<std::string> connections;  // what each accepted connection carried, in order
-  gwtest::ScriptedServer server([&](gwtest::Peer& p) {
-    std::string bytes = p.ReadToEnd();
-    std::lock_guard lock(mutex);
-    connections.push_back(std::move(bytes));
-  });
+  gwtest::ConnectionLog log;
+  gwtest::ScriptedServer server(log.Handler());
   for (const Case& c : cases) {
     EXPECT_EQ(Ftp(server.Port()).TransferFile(FormRequest("0", "r", c.size, c.path)), c.result)
         << c.name;
   }
-  // A last connection of the test's own: the server accepts in order, so once it has seen this
-  // one it has seen any a transfer made before it.
-  {
-    TWTCPClient marker;
-    marker.SetHost("127.0.0.1");
-    marker.SetPort(server.Port());
-    marker.Connect();
-    ASSERT_TRUE(SendAll(marker, "marker"));
-  }
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  for (;;) {
-    {
-      std::lock_guard lock(mutex);
-      if (!connections.empty() && connections.back() == "marker") break;
-    }
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the server never saw the marker";
-    std::this_thread::sleep_for(1ms);
-  }
-  std::lock_guard lock(mutex);
-  EXPECT_EQ(connections, std::vector<std::string>{"marker"});
+  EXPECT_EQ(log.Before(server.Port()), std::vector<std::string>{});
   EXPECT_EQ(icons.color() + icons.black(), 0);
 }
 

@@ -7,11 +7,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "connection_log.h"
 #include "gateway/wsock_errors.h"
 #include "gateway/wsockets.h"
 #include "gateway_test_server.h"
@@ -121,13 +121,8 @@ TEST(Socket, HostNamesAreResolved) {
 }
 
 TEST(Socket, ConnectWhileConnectedChangesNothing) {
-  std::mutex mutex;
-  std::vector<std::string> connections;  // what each accepted connection carried, in order
-  gwtest::ScriptedServer server([&](gwtest::Peer& p) {
-    std::string bytes = p.ReadToEnd();
-    std::lock_guard lock(mutex);
-    connections.push_back(std::move(bytes));
-  });
+  gwtest::ConnectionLog log;
+  gwtest::ScriptedServer server(log.Handler());
   TWTCPClient c;
   Aim(c, server.port());
   c.Connect();
@@ -138,24 +133,7 @@ TEST(Socket, ConnectWhileConnectedChangesNothing) {
   EXPECT_EQ(c.Handle(), handle);
   ASSERT_TRUE(SendAll(c, "first"));
   c.Close();
-  // A marker connection last: the server accepts in order, so once it has seen the marker it
-  // has seen any connection the second Connect might have made.
-  TWTCPClient marker;
-  Aim(marker, server.port());
-  marker.Connect();
-  ASSERT_TRUE(SendAll(marker, "marker"));
-  marker.Close();
-  const auto deadline = Clock::now() + 30s;
-  for (;;) {
-    {
-      std::lock_guard lock(mutex);
-      if (!connections.empty() && connections.back() == "marker") break;
-    }
-    ASSERT_LT(Clock::now(), deadline) << "the server never saw the marker";
-    std::this_thread::sleep_for(1ms);
-  }
-  std::lock_guard lock(mutex);
-  EXPECT_EQ(connections, (std::vector<std::string>{"first", "marker"}));
+  EXPECT_EQ(log.Before(server.Port()), std::vector<std::string>{"first"});
 }
 
 TEST(Socket, SendReceiveAndOutOfBandDataInline) {
