@@ -107,9 +107,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(colourOf(w.windowIcon()), QColor(Qt::black));
 
     // A sender on another thread waits until the main window has switched the icon.
+    // Bounded: a window that never switches fails here instead of hanging the run. On failure
+    // the sender is left to the window's end, which lets it go.
     std::thread sender([] { Notify(notify::kState, notify::kIconColor); });
-    while (colourOf(w.windowIcon()) != QColor(Qt::red)) QCoreApplication::processEvents();
-    sender.join();
+    const bool switched =
+        QTest::qWaitFor([&] { return colourOf(w.windowIcon()) == QColor(Qt::red); }, 30000);
+    switched ? sender.join() : sender.detach();
+    QVERIFY(switched);
     Notify(notify::kState, "iconBlack");
     QCOMPARE(colourOf(w.windowIcon()), QColor(Qt::black));
     Notify(notify::kState, "somethingElse");  // ignored
