@@ -15,6 +15,12 @@ class INotificationTarget {
   virtual void ShowStatusIcon(StatusIcon icon) = 0;
   // Asks the main window to close; the close query decides between tray and exit.
   virtual void CloseMainWindow() = 0;
+  // Repeats a change the gateway accepted in the local store for the signed-in subscriber and
+  // shows the notice for values that do not fit the operation.
+  virtual void MirrorToLocalStore(const std::string& operation, const std::string& values) = 0;
+  // Empties the contacts tree, and builds it again from the local store.
+  virtual void ClearContactTree() = 0;
+  virtual void ReloadContactTree() = 0;
 };
 
 // Handles one notification on the main thread. Unknown codes, keywords and names do nothing.
