@@ -44,24 +44,28 @@ struct Contact {
 };
 
 // A signed-in working window over a store and a simulator holding the same groups and contacts:
-// 家人 (张三, 李四), 同事 (王五, 赵六), 空组.
+// 家人 (张三, 李四), 同事 (王五, 赵六), 空组; or the simulator's demo subscriber's.
 struct Harness {
-  Harness() {
+  // With the seed "demo" the simulator's demo subscriber's data instead.
+  explicit Harness(const char* seed = "") {
     gwsim::Options options;
+    options.seed = seed;
     sim = std::make_unique<gwsim::Simulator>(options);
     if (!sim->Start()) qFatal("simulator: %s", sim->LastError().c_str());
-    sim->AddSubscriber(kOwner, "123456");
-    for (const char* group : {"家人", "同事", "空组"})
-      sim->Sql("INSERT INTO contact_groups (owner_isdn, group_name) VALUES ('" +
-               std::string(kOwner) + "', '" + ToGbk(group) + "')");
-    const Contact contacts[] = {{"1", "13800000001", "张三"},
-                                {"1", "13800000002", "李四"},
-                                {"2", "13900000003", "王五"},
-                                {"2", "13900000004", "赵六"}};
-    for (const Contact& c : contacts)
-      sim->Sql("INSERT INTO contacts (group_id, owner_isdn, member_isdn, member_name) VALUES (" +
-               std::string(c.group) + ", '" + kOwner + "', '" + c.number + "', '" + ToGbk(c.name) +
-               "')");
+    if (options.seed.empty()) {
+      sim->AddSubscriber(kOwner, "123456");
+      for (const char* group : {"家人", "同事", "空组"})
+        sim->Sql("INSERT INTO contact_groups (owner_isdn, group_name) VALUES ('" +
+                 std::string(kOwner) + "', '" + ToGbk(group) + "')");
+      const Contact contacts[] = {{"1", "13800000001", "张三"},
+                                  {"1", "13800000002", "李四"},
+                                  {"2", "13900000003", "王五"},
+                                  {"2", "13900000004", "赵六"}};
+      for (const Contact& c : contacts)
+        sim->Sql("INSERT INTO contacts (group_id, owner_isdn, member_isdn, member_name) VALUES (" +
+                 std::string(c.group) + ", '" + kOwner + "', '" + c.number + "', '" +
+                 ToGbk(c.name) + "')");
+    }
 
     const std::string folder = QDir(dir.path()).absolutePath().toStdString() + "/";
     QDir(dir.path()).mkdir("datas");
@@ -374,7 +378,7 @@ class ContactsTest : public QObject {
   void preview() {
     const int seconds = qEnvironmentVariableIntValue("VEDRA_PREVIEW");
     if (seconds <= 0) QSKIP("VEDRA_PREVIEW not set");
-    Harness h;
+    Harness h("demo");
     h.Select(h.group(0));
     if (qEnvironmentVariableIsSet("VEDRA_PREVIEW_SEARCH")) {
       h.searchBox()->setFocus();

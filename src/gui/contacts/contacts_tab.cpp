@@ -84,6 +84,9 @@ ContactsTab::ContactsTab(QWidget* parent) : QWidget(parent) {
   Member_DBGrid_->verticalHeader()->hide();
   Member_DBGrid_->verticalHeader()->setDefaultSectionSize(22);
   Member_DBGrid_->horizontalHeader()->setHighlightSections(false);
+  Member_DBGrid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // The number column runs past the panel's edge; the numbers fit, so no bar to scroll it.
+  Member_DBGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Member_DBGrid_->setColumnWidth(ContactHitsModel::NameColumn, 50);
   Member_DBGrid_->setColumnWidth(ContactHitsModel::NumberColumn, 500);
   Member_DBGrid_->setWordWrap(false);

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QStyleOptionTab>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -16,8 +18,37 @@
 namespace vedra {
 
 namespace {
+
 constexpr int kNoPicture = -1;
-}
+
+// Tabs on the left side show their icons upright; Qt would turn them with the tab.
+class IconTabBar : public QTabBar {
+ public:
+  using QTabBar::QTabBar;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    for (int i = 0; i < count(); ++i) {
+      QStyleOptionTab option;
+      initStyleOption(&option, i);
+      option.icon = QIcon();
+      option.text.clear();
+      painter.drawControl(QStyle::CE_TabBarTabShape, option);
+      const QPixmap icon = tabIcon(i).pixmap(iconSize());
+      const QRect r = tabRect(i);
+      painter.drawPixmap(r.x() + (r.width() - iconSize().width()) / 2 + 1,
+                         r.y() + (r.height() - iconSize().height()) / 2, icon);
+    }
+  }
+};
+
+class PageControl : public QTabWidget {
+ public:
+  explicit PageControl(QWidget* parent) : QTabWidget(parent) { setTabBar(new IconTabBar(this)); }
+};
+
+}  // namespace
 
 QAction* WorkingPane::MakeAction(const char* name, const QString& text, int picture) {
   auto* action = new QAction(text, this);
@@ -58,14 +89,14 @@ WorkingPane::WorkingPane(QWidget* parent) : QWidget(parent) {
                                                     {"actshare", QStringLiteral("精彩共享")}};
   for (const auto& [name, text] : hidden) MakeAction(name, text, kNoPicture)->setVisible(false);
 
-  pgcPreview_ = new QTabWidget(this);
+  pgcPreview_ = new PageControl(this);
   pgcPreview_->setObjectName("pgcPreview");
   pgcPreview_->setTabPosition(QTabWidget::West);
   pgcPreview_->setDocumentMode(true);
-  pgcPreview_->tabBar()->setIconSize(QSize(22, 22));
+  pgcPreview_->tabBar()->setIconSize(QSize(24, 24));
   pgcPreview_->setStyleSheet(
       "QTabWidget::pane { border: none; background: white; }"
-      "QTabBar::tab { width: 30px; height: 44px; margin: 2px 0 2px 2px; padding: 0;"
+      "QTabBar::tab { width: 30px; height: 46px; margin: 3px 0 3px 0; padding: 0;"
       " border-top-left-radius: 8px; border-bottom-left-radius: 8px;"
       " background: rgb(240, 131, 0); }"
       "QTabBar::tab:selected { background: white; }"
