@@ -65,12 +65,19 @@ TEST_F(ContactTreeTest, GroupsInStoredOrderContactsAsTheirGroupsQueryListsThem) 
   EXPECT_EQ(Lines(Build("13600000000")), Strings{});
 }
 
-TEST_F(ContactTreeTest, GroupNamesWithSeparatorsAndDuplicateNames) {
+TEST_F(ContactTreeTest, SeparatorsInNamesAndDuplicateGroupNames) {
   AddGroup("g1", kOwner, "朋友");
   AddGroup("g2", kOwner, "A#B");  // the reply text cannot escape a "#"
   AddGroup("g3", kOwner, "朋友");
   AddContact("1", "g3", kOwner, "13800000001", "张三");
-  EXPECT_EQ(Lines(Build()), (Strings{"朋友", "A#B", "朋友", "  13800000001(张三)"}));
+  AddContact("2", "g2", kOwner, "13800000002", "李#四", "备#注");
+  AddContact("3", "g2", kOwner, "13800000003", "王五");
+  const ContactTree tree = Build();
+  EXPECT_EQ(Lines(tree), (Strings{"朋友", "A#B", "  13800000002(李#四)", "  13800000003(王五)",
+                                  "朋友", "  13800000001(张三)"}));
+  ASSERT_EQ(tree.Contact(1, 0).size(), 14u);
+  EXPECT_EQ(FromGbk(tree.Contact(1, 0)[5]), "备#注");
+  EXPECT_EQ(tree.Contact(1, 0)[13], "cf");
 
   auto idOf = [&](const char* name) { return vedra::GroupIdByName(*store, kOwner, ToGbk(name)); };
   EXPECT_EQ(idOf("朋友"), "g1") << "the first of two in stored order";

@@ -41,6 +41,8 @@ std::vector<ContactTreeGroup> StoredGroups(TFrameLocalDataSmsGw& store, std::str
   return groups;
 }
 
+constexpr std::size_t kContactColumns = 14;
+
 const std::string& Column(const ContactRecord& record, std::size_t column) {
   static const std::string empty;
   return column < record.size() ? record[column] : empty;
@@ -76,19 +78,35 @@ ContactTree BuildContactTree(TFrameLocalDataSmsGw& store, std::string_view owner
   // Without an owner the store's queries would list every subscriber's records.
   if (owner.empty()) return {};
   std::vector<ContactTreeGroup> groups = StoredGroups(store, owner, "");
-  std::shared_ptr<const std::vector<ContactRecord>> contacts = store.OwnerContacts(owner);
-  if (!contacts) contacts = std::make_shared<const std::vector<ContactRecord>>();
-
-  // One read of all the owner's contacts, split by group: the store lists them by name for the
-  // owner as for each group, so each group keeps the order its own query would give.
-  std::unordered_map<std::string_view, std::vector<std::size_t>> byGroup;
-  for (std::size_t i = 0; i < contacts->size(); ++i)
-    byGroup[Column((*contacts)[i], 1)].push_back(i);
+  auto contacts = std::make_shared<std::vector<ContactRecord>>();
   std::vector<std::vector<std::size_t>> members(groups.size());
+  // The records as the store holds them, for the rare record whose text holds a "#": the reply
+  // text cannot escape it, so its columns cannot be told apart there.
+  std::shared_ptr<const std::vector<ContactRecord>> exact;
+  std::unordered_map<std::string_view, const ContactRecord*> bySerial;
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    // Copied, not moved: a group id the store holds twice shows its contacts under both, as
-    // two queries would.
-    if (auto it = byGroup.find(groups[g].group_id); it != byGroup.end()) members[g] = it->second;
+    const std::string& id = groups[g].group_id;
+    // An empty id would ask for every contact of the owner.
+    if (id.empty()) continue;
+    // Group by group, as the tree shows them: each group's contacts lie close together in the
+    // store, where one read of all the owner's contacts by name would jump across the whole table
+    // and grow faster than the number of contacts.
+    std::string reply;
+    store.QueryContact(owner, id, "", "", reply);
+    std::optional<std::vector<Record>> records = QueryRecords(reply);
+    if (!records) continue;
+    for (Record& record : *records) {
+      if (record.size() != kContactColumns) {
+        if (!exact && (exact = store.OwnerContacts(owner)))
+          for (const ContactRecord& r : *exact)
+            if (!r.empty()) bySerial.emplace(r[0], &r);
+        auto same = bySerial.find(record[0]);
+        if (same == bySerial.end() || Column(*same->second, 1) != id) continue;
+        record = *same->second;
+      }
+      members[g].push_back(contacts->size());
+      contacts->push_back(std::move(record));
+    }
   }
   return ContactTree(std::move(groups), std::move(contacts), std::move(members));
 }
