@@ -159,8 +159,9 @@ bool ContactDrop::Drop(std::string_view owner, const ContactTree& tree, ContactT
   if (owner.empty() || !Accepts(tree, dragged, onto)) return false;
   // The nodes carry their groups' ids, so the contact leaves the group it was dragged from and
   // lands in the one it was dropped on even when two groups share a name.
-  const std::string& source = tree.Group(dragged.group).group_id;
-  const std::string& target = tree.Group(onto.group).group_id;
+  // Copies: while the gateway answers, the window keeps handling events and may rebuild the tree.
+  const std::string source = tree.Group(dragged.group).group_id;
+  const std::string target = tree.Group(onto.group).group_id;
   const std::string number =
       ContactNodeNumber(ContactNodeText(tree.Contact(dragged.group, dragged.contact)));
 
