@@ -31,8 +31,7 @@ TFrameLocalDataSmsGw* Store() {
   return Mydmloader::m<TFrameLocalDataSmsGw>(names::kFrameLocalDataSmsGw);
 }
 
-// Opens the grid's context menu and its double-click also where no row is, so that an empty grid
-// can say so.
+// The grid's double-click, also where no row is, so that an empty grid can say so.
 class GridEvents : public QObject {
  public:
   GridEvents(QObject* parent, std::function<void()> doubleClick)
