@@ -3,10 +3,12 @@
 // gateway client sent, reads the header block and the body line and closes; the difference is
 // what the client itself costs.
 //
-// Twice: against the simulator, where each exchange is mostly the simulator's own work (the
-// query, the compression), and against a server that replays the simulator's recorded reply
-// without any work, where the client's own cost shows. Each run also reports the CPU time of the
-// requesting thread per request.
+// Against the simulator, where each exchange is mostly the simulator's own work (the query, the
+// compression), and against a server that replays the simulator's recorded reply without any
+// work, where the client's own cost shows; there once against the bare exchange and once against
+// the bare exchange that also decodes and inflates the body's data, which every client must do.
+// Each run reports the CPU time of the requesting thread per request, and each step of a request
+// is measured on its own.
 #if __has_include("gateway_simulator.h")
 
 #include <arpa/inet.h>
@@ -40,9 +42,14 @@ constexpr int kRequests = 2000;
 constexpr std::size_t kReplyTarget = 8000;
 constexpr const char* kName = "ListContacts 8 KB x2000";
 constexpr const char* kReplayedName = "ListContacts 8 KB x2000 replayed";
+constexpr const char* kDecodingName = "ListContacts 8 KB x2000 replayed, bare decodes";
 
 [[maybe_unused]] const bool kLimit = vedra::bench::SetRatioLimit(kName, 1.3);
-[[maybe_unused]] const bool kReplayedLimit = vedra::bench::SetRatioLimit(kReplayedName, 1.5);
+// Against the bare exchange the client also inflates the 29 KB of the reply, which alone costs
+// several bare exchanges of CPU: the limit there only keeps the figure from growing. Against the
+// bare exchange that also decodes, what is left is the client's own cost.
+[[maybe_unused]] const bool kReplayedLimit = vedra::bench::SetRatioLimit(kReplayedName, 12);
+[[maybe_unused]] const bool kDecodingLimit = vedra::bench::SetRatioLimit(kDecodingName, 1.5);
 
 // One exchange of `request` without the client: connect, send, read up to the end of the body
 // line (the CR LF after the header block), close. The reply bytes read, empty on failure.
@@ -144,6 +151,17 @@ void Run(benchmark::State& state, const std::function<std::string()>& exchange) 
       cpu * 1e6 / static_cast<double>(kRequests * state.iterations());
 }
 
+// The body line of a reply (header block, body line, CR LF), and the Base64 data in it.
+std::string_view BodyLine(std::string_view reply) {
+  const std::size_t start = reply.find("\r\n\r\n") + 4;
+  return reply.substr(start, reply.size() - start - 2);
+}
+
+std::string_view BodyData(std::string_view reply) {
+  const std::string_view body = BodyLine(reply);
+  return body.substr(body.find(':', body.find(':') + 1) + 1);
+}
+
 std::string ClientExchange() {
   const std::string reply = Shared().Request();
   return reply.starts_with("00000000|") ? std::string() : "reply " + reply.substr(0, 8);
@@ -152,6 +170,15 @@ std::string ClientExchange() {
 std::string BareExchangeWith(int port) {
   const std::size_t got = BareExchange(port, Shared().request).size();
   return got >= kReplyTarget ? std::string() : "short reply: " + std::to_string(got) + " bytes";
+}
+
+// The bare exchange, then the work no client can leave out: the body's data decoded and inflated.
+std::string BareExchangeDecoding(int port) {
+  const std::string reply = BareExchange(port, Shared().request);
+  if (reply.size() < kReplyTarget) return "short reply: " + std::to_string(reply.size()) + " bytes";
+  const auto text =
+      vedra::ZlibInflate(vedra::Base64Decode(BodyData(reply)), vedra::kReplyInflateCeiling);
+  return text ? std::string() : "reply not inflatable";
 }
 
 void Client(benchmark::State& state) {
@@ -174,18 +201,11 @@ void BareReplayed(benchmark::State& state) {
   Run(state, [] { return BareExchangeWith(Shared().replay->Port()); });
 }
 
+void BareReplayedDecoding(benchmark::State& state) {
+  Run(state, [] { return BareExchangeDecoding(Shared().replay->Port()); });
+}
+
 // Where a request's time goes: each step of the client on the recorded reply, in memory.
-std::string_view BodyLine() {
-  const std::string& reply = Shared().reply;
-  const std::size_t start = reply.find("\r\n\r\n") + 4;
-  return std::string_view(reply).substr(start, reply.size() - start - 2);
-}
-
-std::string_view BodyData() {
-  const std::string_view body = BodyLine();
-  return body.substr(body.find(':', body.find(':') + 1) + 1);
-}
-
 void StepReadReply(benchmark::State& state) {
   const std::string& reply = Shared().reply;
   for (auto _ : state) {
@@ -201,12 +221,12 @@ void StepReadReply(benchmark::State& state) {
 }
 
 void StepBase64Decode(benchmark::State& state) {
-  const std::string_view data = BodyData();
+  const std::string_view data = BodyData(Shared().reply);
   for (auto _ : state) benchmark::DoNotOptimize(vedra::Base64Decode(data));
 }
 
 void StepInflate(benchmark::State& state) {
-  const std::string stream = vedra::Base64Decode(BodyData());
+  const std::string stream = vedra::Base64Decode(BodyData(Shared().reply));
   for (auto _ : state)
     benchmark::DoNotOptimize(vedra::ZlibInflate(stream, vedra::kReplyInflateCeiling));
   state.counters["bytes_out"] =
@@ -214,7 +234,7 @@ void StepInflate(benchmark::State& state) {
 }
 
 void StepParseReply(benchmark::State& state) {
-  const std::string_view body = BodyLine();
+  const std::string_view body = BodyLine(Shared().reply);
   for (auto _ : state) benchmark::DoNotOptimize(vedra::ParseReply(body));
 }
 
@@ -224,18 +244,22 @@ void StepBuildPayload(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(s.client->BuildPayload(data));
 }
 
-void Register(const std::string& name, void (*function)(benchmark::State&)) {
-  benchmark::RegisterBenchmark(name.c_str(), function)
-      ->Iterations(1)
-      ->UseRealTime()
-      ->Unit(benchmark::kMillisecond);
+// Against the simulator the wall clock (the simulator's work is the exchange's time); against the
+// replaying server the requesting thread's CPU time, which is the client's own cost and is not
+// stretched by the rest of a busy machine.
+void Register(const std::string& name, void (*function)(benchmark::State&), bool wall) {
+  auto* b = benchmark::RegisterBenchmark(name.c_str(), function);
+  b->Iterations(1)->Unit(benchmark::kMillisecond);
+  if (wall) b->UseRealTime();
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-  Register(kName, Client);
-  Register(std::string(kName) + "/baseline", Bare);
-  Register(kReplayedName, ClientReplayed);
-  Register(std::string(kReplayedName) + "/baseline", BareReplayed);
+  Register(kName, Client, true);
+  Register(std::string(kName) + "/baseline", Bare, true);
+  Register(kReplayedName, ClientReplayed, false);
+  Register(std::string(kReplayedName) + "/baseline", BareReplayed, false);
+  Register(kDecodingName, ClientReplayed, false);
+  Register(std::string(kDecodingName) + "/baseline", BareReplayedDecoding, false);
   using Step = std::pair<const char*, void (*)(benchmark::State&)>;
   for (const auto& [name, function] :
        {Step{"step: read header block and body line", StepReadReply},
