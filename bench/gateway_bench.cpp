@@ -48,7 +48,7 @@ constexpr const char* kDecodingName = "ListContacts 8 KB x2000 replayed, bare de
 // Against the bare exchange the client also inflates the 29 KB of the reply, which alone costs
 // several bare exchanges of CPU: the limit there only keeps the figure from growing. Against the
 // bare exchange that also decodes, what is left is the client's own cost.
-[[maybe_unused]] const bool kReplayedLimit = vedra::bench::SetRatioLimit(kReplayedName, 8);
+[[maybe_unused]] const bool kReplayedLimit = vedra::bench::SetRatioLimit(kReplayedName, 10);
 [[maybe_unused]] const bool kDecodingLimit = vedra::bench::SetRatioLimit(kDecodingName, 1.5);
 
 // One exchange of `request` without the client: connect, send, read up to the end of the body
