@@ -1,5 +1,6 @@
 #include "signin/login_controller.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -130,7 +131,7 @@ void LoginController::ChooseSynchronisation(const SigninServices& s, const std::
   // the local copy: that copy is kept and shown rather than deleted for a refetch that would
   // most likely fail too. The next login compares again.
   if (!serverTotal || (localTotal && *localTotal == *serverTotal)) {
-    window_.StartLocalTreeBuilder();
+    StartLocalTreeBuilder();
     return;
   }
   StartServerSynchronisation(s, number);
@@ -161,13 +162,19 @@ void LoginController::StartServerSynchronisation(const SigninServices& s,
 
 void LoginController::OnLoginSuccessServer() {
   if (leaving_ || panesShown_ || state_ != LoginPanelState::Loading) return;
-  window_.StartLocalTreeBuilder();
+  StartLocalTreeBuilder();
   ShowWorkingPanes();
 }
 
+void LoginController::StartLocalTreeBuilder() {
+  treeRequested_ = true;
+  window_.StartLocalTreeBuilder();
+}
+
 void LoginController::OnLoginSuccessLocal() {
-  // Only a login that passed its check may show the panes, whoever sends the keyword.
-  if (leaving_ || panesShown_ || state_ != LoginPanelState::Loading) return;
+  // Only the tree builder this login started may show the panes, whoever sends the keyword: one
+  // sent during a server synchronisation would leave the tree unbuilt.
+  if (leaving_ || panesShown_ || !treeRequested_) return;
   ShowWorkingPanes();
 }
 
@@ -273,11 +280,15 @@ void LoginController::SaveUserRecord() {
       StoreGeometry(*s.store, isdn, window_.MainWindowGeometry(), window_.MessageWindowGeometry());
     }
   }
-  // The shutdown destroys the gateway client right after this.
-  if (sync_) sync_->WaitUntilGatewayReleased();
+  // The shutdown destroys the gateway client right after this. The request in flight may wait
+  // for its icon notification on this thread.
+  if (sync_)
+    while (!sync_->WaitUntilGatewayReleased(std::chrono::milliseconds(10)))
+      window_.ProcessPendingNotifications();
 }
 
 void LoginController::StopSynchronisation() {
+  leaving_ = true;  // a "loginSuccessServer" still queued must not switch to the panes now
   if (!sync_) return;
   sync_->RequestStop();
   sync_->WaitUntilStoreReleased();

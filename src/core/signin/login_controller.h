@@ -74,6 +74,7 @@ class LoginController {
   void OnLoginSuccessServer();
   void OnLoginSuccessLocal();
   bool PanesShown() const { return panesShown_; }
+  LoginPanelState State() const { return state_; }
 
   // "注销(&E)", "重新登录(&R)", "取消登录".
   void Logout();
@@ -95,6 +96,7 @@ class LoginController {
   // After a successful check: the local copy or the server synchroniser.
   void ChooseSynchronisation(const SigninServices& s, const std::string& number);
   void StartServerSynchronisation(const SigninServices& s, const std::string& number);
+  void StartLocalTreeBuilder();
   void ShowWorkingPanes();
   void Leave();
 
@@ -104,8 +106,9 @@ class LoginController {
   std::unique_ptr<TB> sync_;
   LoginPanelState state_ = LoginPanelState::Idle;
   bool panesShown_ = false;
-  bool leaving_ = false;    // logout, re-login or cancel under way: no more switching
-  bool signedOut_ = false;  // a heartbeat verdict ended the session
+  bool treeRequested_ = false;  // a local tree builder was started by this login
+  bool leaving_ = false;        // logout, re-login or cancel under way: no more switching
+  bool signedOut_ = false;      // a heartbeat verdict ended the session
 };
 
 }  // namespace vedra

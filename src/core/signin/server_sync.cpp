@@ -74,9 +74,14 @@ void TB::WaitUntilStoreReleased() {
   storeReleased_ = true;
 }
 
-void TB::WaitUntilGatewayReleased() {
+bool TB::WaitUntilGatewayReleased(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return gatewayReleased_; });
+  return changed_.wait_for(lock, limit, [this] { return gatewayReleased_; });
+}
+
+bool TB::GatewayReleased() {
+  std::lock_guard lock(mutex_);
+  return gatewayReleased_;
 }
 
 void TB::ReleaseServices() {

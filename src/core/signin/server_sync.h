@@ -6,22 +6,25 @@
 // Threading contract (the main thread owns the object):
 //  - Start() once. From then on the worker alone uses the local store, until the store is
 //    released: the worker releases it just before its final notification, or when it stops.
+//  - Every gateway request of the worker ends with an icon notification ("iconColor" or
+//    "iconBlack") that waits for the main thread, like the final "loginSuccessServer" does.
+//    So the main thread must never block on the worker without handling the notifications
+//    queued for it, except where said below.
 //  - RequestStop() (any thread, never blocks): the worker stops before its next request or
 //    store write and sends no final notification.
-//  - WaitUntilStoreReleased() (main thread): returns once the worker will not touch the store
-//    again. After RequestStop() that is at most the end of the one store write under way (a
-//    gateway request in flight is not waited for); without it, the end of the synchronisation.
-//    It never waits for the main thread, so it is safe while the worker is blocked in its
-//    final notification.
-//  - WaitUntilGatewayReleased() (main thread): returns once the worker is in no gateway request
-//    and will make none again (it is in its final notification, or has ended). Call it before
-//    the gateway client is destroyed; after RequestStop() it waits at most for the request in
-//    flight. Like the store wait, it never waits for the main thread.
+//  - WaitUntilStoreReleased(): returns once the worker will not touch the store again. After
+//    RequestStop() it waits at most for the one store write under way, which never waits for
+//    the main thread: safe on the main thread. Without RequestStop() it waits for the whole
+//    synchronisation: not on the main thread.
+//  - WaitUntilGatewayReleased(limit): whether, within `limit`, the worker is in no gateway
+//    request and will make none again (it is in its final notification, or has ended). The
+//    gateway client must outlive that point. On the main thread: call it in a loop after
+//    RequestStop(), handling the queued notifications between calls (the request in flight may
+//    be waiting for its icon notification).
 //  - The destructor requests a stop and joins. It must not run while the worker may be blocked
 //    in a notification that only this thread can handle: destroy the object after the window's
-//    notification sink is gone (queued notifications dropped, which lets the worker go), or once
-//    Finished() is true. A join may wait for one gateway request in flight (bounded by the
-//    gateway client's time limits).
+//    notification sink is gone (queued notifications dropped, which lets the worker go), or
+//    once Finished() is true.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -72,7 +75,8 @@ class TB {
   void Start();
   void RequestStop();
   void WaitUntilStoreReleased();
-  void WaitUntilGatewayReleased();
+  bool WaitUntilGatewayReleased(std::chrono::milliseconds limit);
+  bool GatewayReleased();
   // The worker has ended (its notification handled or dropped, or it stopped).
   bool Finished() const { return finished_.load(); }
 

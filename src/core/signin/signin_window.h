@@ -51,6 +51,10 @@ class ISigninWindow {
   // The main window's geometry now, and that of the "Func_msgnew" window when one exists.
   virtual WindowGeometry MainWindowGeometry() const = 0;
   virtual std::optional<WindowGeometry> MessageWindowGeometry() const = 0;
+  // Runs the notifications that other threads have queued for the window (their senders wait
+  // for them), and nothing else; called while the main thread waits for the synchroniser's
+  // last gateway request at shutdown. In Qt: the window's posted queued calls only.
+  virtual void ProcessPendingNotifications() = 0;
   // Ends this process and starts the program anew (ShellController::Restart).
   virtual void RestartProgram() = 0;
 };
