@@ -92,6 +92,16 @@ struct Setup {
     store->DeleteGroup(kNumber, "", reply);
     store->DeleteContact(kNumber, "", "", "", reply);
   }
+  // A whole synchronisation, as a login starts it, to its end (no window: nothing to notify).
+  void Synchronise() {
+    vedra::TB::Options options;
+    options.startDelay = 0ms;
+    options.notifyFinished = [] {};
+    vedra::TB tb(*gateway, *store, {kNumber, "123456", ""}, options);
+    tb.Start();
+    while (!tb.WaitUntilGatewayReleased(1s)) {
+    }
+  }
   std::size_t LocalContacts() {
     std::string reply;
     store->QueryContact(kNumber, "", "", "", reply);
@@ -118,13 +128,7 @@ void Synchronise(benchmark::State& state) {
     s.ClearLocal();
     s.sim.ClearRequests();
     state.ResumeTiming();
-    vedra::TB::Options options;
-    options.startDelay = 0ms;
-    options.notifyFinished = [] {};
-    vedra::TB tb(*s.gateway, *s.store, {kNumber, "123456", ""}, options);
-    tb.Start();
-    while (!tb.WaitUntilGatewayReleased(1s)) {
-    }
+    s.Synchronise();
   }
   if (s.LocalContacts() != 10000) state.SkipWithError("not every contact was stored");
 }
@@ -148,13 +152,7 @@ void LocalCopy(benchmark::State& state) {
   Setup& s = Shared();
   if (s.LocalContacts() != 10000) {
     s.ClearLocal();
-    vedra::TB::Options options;
-    options.startDelay = 0ms;
-    options.notifyFinished = [] {};
-    vedra::TB tb(*s.gateway, *s.store, {kNumber, "123456", ""}, options);
-    tb.Start();
-    while (!tb.WaitUntilGatewayReleased(1s)) {
-    }
+    s.Synchronise();
   }
   for (auto _ : state) {
     std::string reply;
