@@ -34,10 +34,12 @@ namespace {
 constexpr const char* kNumber = "13800138000";
 constexpr const char* kSync = "first login synchronisation 10,000 contacts";
 constexpr const char* kLocal = "second login local-copy store work 10,000 contacts";
+constexpr const char* kWrites = "synchronisation's contact writes alone, 500 pages of 20";
 
 [[maybe_unused]] const bool kLimits[] = {
     vedra::bench::SetRatioLimit(kSync, 1.3),
     vedra::bench::SetTimeLimit(kLocal, 0.3),
+    vedra::bench::SetTimeLimit(kWrites, 1.0),
 };
 
 struct Setup {
@@ -148,6 +150,26 @@ void RequestsAlone(benchmark::State& state) {
   s.sim.ClearRequests();
 }
 
+// What the synchroniser adds to the requests, measured apart from them: the contacts as the
+// pages bring them, one transaction per page.
+void ContactWrites(benchmark::State& state) {
+  Setup& s = Shared();
+  std::vector<std::vector<std::vector<std::string>>> pages(500);
+  for (int i = 0; i < 10000; ++i) {
+    const std::string n = std::to_string(i);
+    pages[i / 20].push_back({n, "g" + std::to_string(i / 100), kNumber, "137" + n, "name" + n, "",
+                             "20240105093000", "1", "", "", "", "", "", ""});
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.ClearLocal();
+    state.ResumeTiming();
+    std::string reply;
+    for (const auto& page : pages) s.store->InsertContacts(page, reply);
+  }
+  s.ClearLocal();
+}
+
 void LocalCopy(benchmark::State& state) {
   Setup& s = Shared();
   if (s.LocalContacts() != 10000) {
@@ -176,6 +198,11 @@ void LocalCopy(benchmark::State& state) {
 BENCHMARK(Synchronise)->Name(kSync)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RequestsAlone)
     ->Name(std::string(kSync) + "/baseline")
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ContactWrites)
+    ->Name(kWrites)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
