@@ -27,6 +27,7 @@
 #include "login_panel.h"
 #include "module_loader.h"
 #include "riser_window.h"
+#include "signin/signin_presenter.h"
 #include "shell/entry_points.h"
 #include "shell/header_panel.h"
 #include "shell/theme.h"
@@ -74,6 +75,8 @@ TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
   timerClose_->setInterval(5000);
 
   loader_ = std::make_unique<TMyDMLoader>();
+  // Fills the shell's sign-in hooks, so it is there before the start-up's automatic login.
+  signin_ = new SigninPresenter(*this, *timerHeart_, *timerUpdate_, *timerClose_);
 
   // The start-up is the window's creation handler: what escapes it ends the start-up there and is
   // dropped like any handler's exception; the window still comes up.
@@ -87,6 +90,11 @@ TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
 
 TFrmMainVedra::~TFrmMainVedra() {
   SetNotificationSink(nullptr);
+  // Notifications still queued for the window are dropped now, which lets a synchroniser that
+  // waits in one go on; then the sign-in can wait for it to end.
+  QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+  delete signin_;
+  signin_ = nullptr;
   DestroyNotice();
   if (hookInstalled_) qApp->removeEventFilter(this);
 }
@@ -292,6 +300,15 @@ DispatchResult TFrmMainVedra::Dispatch(const QString& module, const QString& fun
 
 std::optional<QRect> TFrmMainVedra::FunctionWindowGeometry(const QString& function) const {
   return functionWindows_ ? functionWindows_->Geometry(function) : std::nullopt;
+}
+
+void TFrmMainVedra::LoginSucceededServer() {
+  // The synchroniser has filled the store: the tree is built from it, the panes come first.
+  if (signin_) signin_->controller().OnLoginSuccessServer();
+}
+
+void TFrmMainVedra::LoginSucceededLocal() {
+  if (signin_) signin_->controller().OnLoginSuccessLocal();
 }
 
 void TFrmMainVedra::ShowStatusIcon(StatusIcon icon) {

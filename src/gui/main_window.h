@@ -31,6 +31,7 @@ class TMyDMLoader;
 class FunctionWindows;
 class ContactsTab;
 class WorkingPane;
+class SigninPresenter;
 
 // The program's one main window. It starts as the login window and hosts the working panes
 // after login; its life cycle is run by the ShellController it is given.
@@ -87,6 +88,8 @@ class TFrmMainVedra : public QMainWindow,
   void MirrorToLocalStore(const std::string& operation, const std::string& values) override;
   void ClearContactTree() override;
   void ReloadContactTree() override;
+  void LoginSucceededServer() override;
+  void LoginSucceededLocal() override;
 
   // --- for the sign-in ---
   // The login panel: its state (idle, checking, loading) and its signals for the login button,
@@ -103,6 +106,7 @@ class TFrmMainVedra : public QMainWindow,
   QAction* AutoLoginAction() const { return menus_.N39; }
   WorkingPane* workingPane() const { return workingPane_; }
   ContactsTab* contactsTab() const;
+  SigninPresenter* signin() const { return signin_; }
 
  signals:
   // "注销(&E)" and "重新登录(&R)", from the File menu or the tray menu.
@@ -136,6 +140,7 @@ class TFrmMainVedra : public QMainWindow,
   // Tray entries shown after login: "发送(&S)...", "注销(&E)", "重新登录(&R)".
   QList<QAction*> traySignedIn_;
   bool workingShown_ = false;
+  SigninPresenter* signin_ = nullptr;  // a child; destroyed first in the destructor
   QTimer* timerHeart_ = nullptr;
   QTimer* timerUpdate_ = nullptr;
   QTimer* timerClose_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include "app/mydmloader.h"
 #include "dispatch/single_instance.h"
+#include "dispatch/web_trigger.h"
 #include "gateway/gateway_services.h"
 #include "gateway/tcp_sms_gw.h"
 #include "localdata/local_store_service.h"
@@ -51,6 +52,14 @@ Arguments ParseArguments(int argc, char** argv) {
   return args;
 }
 
+// "--open" and addresses never make this process the client: they are answered by the running
+// one, or refused.
+bool ForwardsOnly(const std::vector<std::string>& args) {
+  const auto trigger = ParseTriggerArguments(args);
+  const auto* request = std::get_if<TriggerRequest>(&trigger);
+  return !request || std::holds_alternative<OpenFunctionRequest>(*request);
+}
+
 // The shared service objects the start-up creates, in the order it fixes.
 void RegisterServices(ShellController& controller) {
   controller.SetServiceFactory(names::kFrameTcpSmsGw, TcpGatewayFactory());
@@ -70,8 +79,12 @@ void ConnectGatewayToTheEventLoop() {
 }  // namespace
 
 int RunVedra(int argc, char** argv) {
-  VedraApplication::setApplicationName("Vedra");
   Arguments args = ParseArguments(argc, argv);
+  // A start that may become the client holds SIGTERM, SIGINT and SIGHUP from its first moment
+  // until the window can act on them, so a signal during start-up still ends in the full
+  // shutdown. A start that only hands a function to the running client stays interruptible.
+  if (!ForwardsOnly(args.all)) CatchTerminationSignals();
+  VedraApplication::setApplicationName("Vedra");
   ProgramFolderChoice choice;
   choice.homeArgument = args.home;
   if (const char* env = std::getenv("VEDRA_HOME")) choice.homeEnvironment = env;
@@ -90,8 +103,6 @@ int RunVedra(int argc, char** argv) {
   // Decided before the application object exists, so that "vedra --open" needs no display.
   StartDecision start = DecideStart(args.all, folder);
   if (!start.run) return start.exitCode;
-  // Before anything else of the client's start-up: a signal during it still shuts down in order.
-  CatchTerminationSignals();
   VedraApplication app(argc, argv);
   VedraApplication::setQuitOnLastWindowClosed(false);  // the shutdown decides when to end
 

@@ -20,6 +20,7 @@
 #include "app/notifications.h"
 #include "gbk.h"
 #include "main_window.h"
+#include "signin/signin_presenter.h"
 #include "module_loader.h"
 #include "shell/entry_points.h"
 #include "vedra_application.h"
@@ -238,6 +239,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(number->currentText(), QString("138 0013 8000"));
 
     LoginPanel* panel = w.loginPanel();
+    // The panel's signals alone: what the sign-in does with them is tested against the simulator.
+    QObject::disconnect(panel, nullptr, w.signin(), nullptr);
     QSignalSpy login(panel, &LoginPanel::loginClicked), cancel(panel, &LoginPanel::cancelClicked),
         password(panel, &LoginPanel::getPasswordClicked),
         signup(panel, &LoginPanel::registerClicked);

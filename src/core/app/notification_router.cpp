@@ -15,6 +15,10 @@ void RouteNotification(INotificationTarget& target, int code, const std::string&
         target.ShowStatusIcon(StatusIcon::Black);
       else if (first == notify::kIconColor)
         target.ShowStatusIcon(StatusIcon::Colour);
+      else if (first == notify::kLoginSuccessServer)
+        target.LoginSucceededServer();
+      else if (first == notify::kLoginSuccessLocal)
+        target.LoginSucceededLocal();
       else if (first == notify::kImport) {
         target.ClearContactTree();
         target.ReloadContactTree();

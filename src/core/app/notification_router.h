@@ -24,6 +24,10 @@ class INotificationTarget {
   // Empties the contacts tree, and builds it again from the local store.
   virtual void ClearContactTree() = 0;
   virtual void ReloadContactTree() = 0;
+  // The server synchroniser's end and the local tree builder's end after a login. A target
+  // that signs nobody in (a test double) may leave them as they are.
+  virtual void LoginSucceededServer() {}
+  virtual void LoginSucceededLocal() {}
 };
 
 // Handles one notification on the main thread. Unknown codes, keywords and names do nothing.
