@@ -1,0 +1,116 @@
+#include "contacts/dialogs/group_dialogs.h"
+
+#include "app/global_var.h"
+#include "gateway/command_codes.h"
+#include "gateway/result_messages.h"
+#include "gateway/tcp_sms_gw.h"
+#include "localdata/local_store.h"
+#include "localdata/query_records.h"
+#include "platform/codec.h"
+
+namespace vedra {
+
+std::string GroupNameSeparatorMessage() { return Text("组名称不能含有“|”或“#”字符"); }
+
+std::string LocalGroupId(const DialogServices& s, const std::string& name) {
+  for (const LocalGroup& g : LocalGroups(s))
+    if (g.group_name == name) return g.group_id;
+  return {};
+}
+
+bool GroupAddController::Submit(const std::string& name) {
+  if (name.empty()) {
+    window_.ShowError(Text("组名称不能为空"));
+    return false;
+  }
+  if (HoldsSeparator(name)) {
+    window_.ShowError(GroupNameSeparatorMessage());
+    return false;
+  }
+  const std::string reply = s_.gateway.AddGroup(s_.globals.getvalue(gv::kIsdn), name);
+  if (!Succeeded(reply)) {
+    window_.ShowError(ReplyMessage(cmd::kAddGroup, reply));
+    return false;
+  }
+  if (!MirrorGroupFromGateway(s_, "GroupAdd", name)) return false;
+  RequestTreeRefresh(s_.globals);
+  window_.CloseDialog();
+  return true;
+}
+
+std::string GroupEditController::InitialName() const {
+  return s_.globals.getvalue(gv::kContactGroupName);
+}
+
+bool GroupEditController::Submit(const std::string& name) {
+  if (name.empty()) {
+    window_.ShowError(Text("更改组名称不能为空"));
+    return false;
+  }
+  if (HoldsSeparator(name)) {
+    window_.ShowError(GroupNameSeparatorMessage());
+    return false;
+  }
+  const std::string reply = s_.gateway.RenameGroup(s_.globals.getvalue(gv::kContactGroupId), name);
+  if (!Succeeded(reply)) {
+    window_.ShowError(ReplyMessage(cmd::kRenameGroup, reply));
+    return false;
+  }
+  if (!MirrorGroupFromGateway(s_, "GroupEdit", name)) return false;
+  RequestTreeRefresh(s_.globals);
+  window_.CloseDialog();
+  return true;
+}
+
+std::vector<std::string> GroupDelController::TargetNames() const {
+  const std::string deleted = s_.globals.getvalue(gv::kContactGroupId);
+  std::vector<std::string> names;
+  for (const LocalGroup& g : LocalGroups(s_))
+    if (g.group_id != deleted) names.push_back(g.group_name);
+  return names;
+}
+
+bool GroupDelController::DeleteWithContacts() {
+  const std::string id = s_.globals.getvalue(gv::kContactGroupId);
+  if (id.empty()) return false;
+  // A refusal leaves the dialog open without a message.
+  if (!Succeeded(s_.gateway.RemoveGroup(id, s_.globals.getvalue(gv::kIsdn), "1", ""))) return false;
+  MirrorToLocalStore("GroupDelA", id + "|");
+  RequestTreeRefresh(s_.globals);
+  window_.CloseDialog();
+  return true;
+}
+
+bool GroupDelController::DeleteMovingContacts(const std::string& target) {
+  const std::string id = s_.globals.getvalue(gv::kContactGroupId);
+  const std::string targetId = LocalGroupId(s_, target);
+  if (id.empty() || targetId.empty() || targetId == id) return false;
+  if (!Succeeded(s_.gateway.RemoveGroup(id, s_.globals.getvalue(gv::kIsdn), "0", targetId)))
+    return false;
+  MirrorToLocalStore("GroupDelT", id + "|" + targetId + "|");
+  RequestTreeRefresh(s_.globals);
+  window_.CloseDialog();
+  return true;
+}
+
+GroupDelOutcome DeleteGroupCommand(const DialogServices& s, IQuestionBox& question,
+                                   const std::string& groupName) {
+  const std::string isdn = s.globals.getvalue(gv::kIsdn);
+  const std::string id = LocalGroupId(s, groupName);
+  if (id.empty()) return GroupDelOutcome::Nothing;
+  std::string reply;
+  s.store.QueryContact(isdn, id, "", "", reply);
+  auto contacts = QueryRecords(reply);
+  if (!contacts) return GroupDelOutcome::Nothing;  // the store cannot tell: delete nothing
+  if (!contacts->empty()) {
+    s.globals.setvalue(gv::kContactGroupId, id);
+    return GroupDelOutcome::OpenDialog;
+  }
+  if (!question.Ask(Text("确定要删除组名为：") + groupName + Text(" 的信息吗?"), Text("提醒")))
+    return GroupDelOutcome::Nothing;
+  if (!Succeeded(s.gateway.RemoveGroup(id, isdn, "1", ""))) return GroupDelOutcome::Nothing;
+  MirrorToLocalStore("GroupDel", id + "|");
+  return GroupDelOutcome::Deleted;
+}
+
+}  // namespace vedra
