@@ -96,7 +96,8 @@ class DialogsFixture : public ::testing::Test, public vedra::INotificationSink {
   // The local groups by name, and the local contacts as "group name:number:name", in store order.
   Strings LocalGroups() {
     Strings names;
-    for (const auto& g : vedra::LocalGroups(Services())) names.push_back(vedra::FromGbk(g.group_name));
+    for (const auto& g : vedra::LocalGroups(Services()))
+      names.push_back(vedra::FromGbk(g.group_name));
     return names;
   }
   Strings LocalContacts() {
@@ -113,9 +114,9 @@ class DialogsFixture : public ::testing::Test, public vedra::INotificationSink {
   // The server's contacts the same way.
   Strings ServerContacts() {
     Strings out;
-    for (const auto& r : sim->Sql(
-             "SELECT g.group_name, c.member_isdn, c.member_name FROM contacts c JOIN "
-             "contact_groups g ON g.group_id = c.group_id ORDER BY g.group_id, c.member_name"))
+    for (const auto& r :
+         sim->Sql("SELECT g.group_name, c.member_isdn, c.member_name FROM contacts c JOIN "
+                  "contact_groups g ON g.group_id = c.group_id ORDER BY g.group_id, c.member_name"))
       out.push_back(vedra::FromGbk(r[0] + ":" + r[1] + ":" + r[2]));
     return out;
   }

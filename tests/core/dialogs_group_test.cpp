@@ -61,8 +61,8 @@ TEST_F(GroupDialogs, AddedGroupIsReadBackIntoTheStoreAndTheDialogCloses) {
 
 TEST_F(GroupDialogs, TheHundredAndFirstGroupIsRefused) {
   for (int i = 1; i <= 100; ++i)
-    sim->Sql("INSERT INTO contact_groups (owner_isdn, group_name) VALUES ('" + std::string(kNumber) +
-             "', 'g" + std::to_string(i) + "')");
+    sim->Sql("INSERT INTO contact_groups (owner_isdn, group_name) VALUES ('" +
+             std::string(kNumber) + "', 'g" + std::to_string(i) + "')");
   FakeWindow window;
   EXPECT_FALSE(GroupAddController(Services(), window).Submit("g101"));
   EXPECT_EQ(window.errors, Strings{"组数超限，最高限为100组"});

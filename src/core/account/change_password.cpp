@@ -25,8 +25,8 @@ PasswordChangeOutcome ChangePasswordController::Submit(const std::string& oldPas
   const std::string code = reply.substr(0, FindSeparator(reply, "|"));
   if (code == kResultSuccess) {
     std::string local;
-    store_.UpdateUser(isdn, "", "", "", "", "", "", "", "", "", "", "", "", "", newPassword, "",
-                      "", "", "", "", "", "", "", "", local);
+    store_.UpdateUser(isdn, "", "", "", "", "", "", "", "", "", "", "", "", "", newPassword, "", "",
+                      "", "", "", "", "", "", "", local);
     if (!globals_.getvalue(gv::kUserPwd).empty()) globals_.setvalue(gv::kUserPwd, newPassword);
     return {Text("密码修改成功"), true};
   }

@@ -35,10 +35,10 @@ inline constexpr std::array<PopupButton, 10> kPopupButtons = {{
 }};
 
 // Hover delays and the pop-up's own timers, in milliseconds.
-inline constexpr int kHoverDelayMs = 1000;   // TimerUserInfoExist
-inline constexpr int kHoverTickMs = 10;      // TimerUserInfo
-inline constexpr int kPointerCheckMs = 50;   // the pop-up's check of the pointer
-inline constexpr int kCloseDelayMs = 500;    // the pop-up's closing timer
+inline constexpr int kHoverDelayMs = 1000;  // TimerUserInfoExist
+inline constexpr int kHoverTickMs = 10;     // TimerUserInfo
+inline constexpr int kPointerCheckMs = 50;  // the pop-up's check of the pointer
+inline constexpr int kCloseDelayMs = 500;   // the pop-up's closing timer
 inline constexpr int kPopupLeftOffset = 280;
 
 struct ScreenPoint {

@@ -57,7 +57,7 @@ std::string HeadGroupId(const std::string& reply) {
 }
 
 ContactForm FormFromGlobals(const TGlobalVar& g) {
-  return {g.getvalue(gv::kContactMembername), g.getvalue(gv::kContactMemberisdn),
+  return {g.getvalue(gv::kContactMembername),   g.getvalue(gv::kContactMemberisdn),
           g.getvalue(gv::kContactMemberremark), g.getvalue(gv::kContactsex),
           g.getvalue(gv::kContactemail),        g.getvalue(gv::kContacthomeaddr),
           g.getvalue(gv::kContacthomephone),    g.getvalue(gv::kCorpaddr),
@@ -80,8 +80,7 @@ std::optional<std::vector<std::string>> FindContact(const DialogServices& s,
 }  // namespace
 
 ContactDetails ContactForm::Details() const {
-  return {number,    name,      remark,    sex,        email,
-          home_addr, home_phone, corp_addr, corp_phone, corp_fax};
+  return {number, name, remark, sex, email, home_addr, home_phone, corp_addr, corp_phone, corp_fax};
 }
 
 std::string SexColumn(int index) { return index == 0 ? "1" : index == 1 ? "2" : ""; }
@@ -165,11 +164,10 @@ bool ContactMemberEditController::Submit(const ContactForm& form, const std::str
     return false;
   }
   // record_time is left empty: the store keeps the column it has.
-  MirrorToLocalStore("ContactEdit",
-                     MirrorValues({sn, groupId, s_.globals.getvalue(gv::kIsdn), form.number,
-                                   form.name, form.remark, "", form.sex, form.email,
-                                   form.home_addr, form.home_phone, form.corp_addr,
-                                   form.corp_phone, form.corp_fax}));
+  MirrorToLocalStore("ContactEdit", MirrorValues({sn, groupId, s_.globals.getvalue(gv::kIsdn),
+                                                  form.number, form.name, form.remark, "", form.sex,
+                                                  form.email, form.home_addr, form.home_phone,
+                                                  form.corp_addr, form.corp_phone, form.corp_fax}));
   RequestTreeRefresh(s_.globals);
   window_.CloseDialog();
   return true;
