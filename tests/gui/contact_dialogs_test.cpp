@@ -1,8 +1,8 @@
 // The group and contact dialogs, driven through their controls against the simulator.
 #include <QRadioButton>
 
-#include "dialogs/member_forms.h"
 #include "dialogs/group_forms.h"
+#include "dialogs/member_forms.h"
 #include "dialogs_fixture.h"
 
 using namespace vedra;
@@ -19,13 +19,20 @@ class ContactDialogsTest : public QObject {
     QTest::addColumn<bool>("rename");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("error");
-    QTest::newRow("add empty") << false << "" << "组名称不能为空";
-    QTest::newRow("add bar") << false << "朋友|同学" << "组名称不能含有“|”或“#”字符";
-    QTest::newRow("add hash") << false << "#1" << "组名称不能含有“|”或“#”字符";
-    QTest::newRow("add duplicate") << false << "家人" << "添加错误，组名重复";
-    QTest::newRow("rename empty") << true << "" << "更改组名称不能为空";
-    QTest::newRow("rename hash") << true << "家#人" << "组名称不能含有“|”或“#”字符";
-    QTest::newRow("rename duplicate") << true << "同事" << "更改组名出错，组名重复";
+    QTest::newRow("add empty") << false << ""
+                               << "组名称不能为空";
+    QTest::newRow("add bar") << false << "朋友|同学"
+                             << "组名称不能含有“|”或“#”字符";
+    QTest::newRow("add hash") << false << "#1"
+                              << "组名称不能含有“|”或“#”字符";
+    QTest::newRow("add duplicate") << false << "家人"
+                                   << "添加错误，组名重复";
+    QTest::newRow("rename empty") << true << ""
+                                  << "更改组名称不能为空";
+    QTest::newRow("rename hash") << true << "家#人"
+                                 << "组名称不能含有“|”或“#”字符";
+    QTest::newRow("rename duplicate") << true << "同事"
+                                      << "更改组名出错，组名重复";
   }
   void groupNameMessages() {
     QFETCH(bool, rename);
@@ -127,19 +134,51 @@ class ContactDialogsTest : public QObject {
     QTest::addColumn<QString>("error");
     const QString digits = "您输入的号码只能为数字";
     const QString separator = "联系人资料不能含有“|”或“#”字符";
-    QTest::newRow("add: no name") << "add" << "" << "139" << "联系人名称或者联系人电话不能为空";
-    QTest::newRow("add: no number") << "add" << "Ann" << "" << "联系人名称或者联系人电话不能为空";
-    QTest::newRow("add: space") << "add" << "Ann" << "139 1" << digits;
-    QTest::newRow("add: plus") << "add" << "Ann" << "+86139" << digits;
-    QTest::newRow("add: bar") << "add" << "A|nn" << "139" << separator;
-    QTest::newRow("add: duplicate") << "add" << "Ann" << "13900000001" << "请不要添加同一重复号码";
-    QTest::newRow("new: no name") << "new" << "" << "139" << "联系人组、名称或者电话不能为空";
-    QTest::newRow("new: letters") << "new" << "Ann" << "139abc" << digits;
-    QTest::newRow("new: hash") << "new" << "Ann#2" << "139" << separator;
-    QTest::newRow("new: duplicate") << "new" << "Ann" << "13900000001" << "请不要添加同一重复号码";
-    QTest::newRow("edit: no number") << "edit" << "Ann" << "" << "联系人姓名，电话或者组号均不能为空";
-    QTest::newRow("edit: dash") << "edit" << "Ann" << "139-1" << digits;
-    QTest::newRow("edit: bar") << "edit" << "Ann|" << "139" << separator;
+    QTest::newRow("add: no name") << "add"
+                                  << ""
+                                  << "139"
+                                  << "联系人名称或者联系人电话不能为空";
+    QTest::newRow("add: no number") << "add"
+                                    << "Ann"
+                                    << ""
+                                    << "联系人名称或者联系人电话不能为空";
+    QTest::newRow("add: space") << "add"
+                                << "Ann"
+                                << "139 1" << digits;
+    QTest::newRow("add: plus") << "add"
+                               << "Ann"
+                               << "+86139" << digits;
+    QTest::newRow("add: bar") << "add"
+                              << "A|nn"
+                              << "139" << separator;
+    QTest::newRow("add: duplicate") << "add"
+                                    << "Ann"
+                                    << "13900000001"
+                                    << "请不要添加同一重复号码";
+    QTest::newRow("new: no name") << "new"
+                                  << ""
+                                  << "139"
+                                  << "联系人组、名称或者电话不能为空";
+    QTest::newRow("new: letters") << "new"
+                                  << "Ann"
+                                  << "139abc" << digits;
+    QTest::newRow("new: hash") << "new"
+                               << "Ann#2"
+                               << "139" << separator;
+    QTest::newRow("new: duplicate") << "new"
+                                    << "Ann"
+                                    << "13900000001"
+                                    << "请不要添加同一重复号码";
+    QTest::newRow("edit: no number") << "edit"
+                                     << "Ann"
+                                     << ""
+                                     << "联系人姓名，电话或者组号均不能为空";
+    QTest::newRow("edit: dash") << "edit"
+                                << "Ann"
+                                << "139-1" << digits;
+    QTest::newRow("edit: bar") << "edit"
+                               << "Ann|"
+                               << "139" << separator;
   }
   void contactMessages() {
     QFETCH(QString, dialog);

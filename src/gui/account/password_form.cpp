@@ -11,8 +11,8 @@
 #include "app/mydmloader.h"
 #include "app/named_objects.h"
 #include "gateway/tcp_sms_gw.h"
-#include "localdata/local_store.h"
 #include "gbk.h"
+#include "localdata/local_store.h"
 #include "riser_window.h"
 
 #include <stdexcept>
@@ -77,9 +77,8 @@ int TFormUpdatepdVedra::ShowModal() {
 }
 
 void TFormUpdatepdVedra::BitBtnUpdateClick() {
-  const PasswordChangeOutcome outcome =
-      controller_.Submit(G(EditOldPassword->text()), G(EditNewPassword->text()),
-                         G(EditConfirmPassword->text()));
+  const PasswordChangeOutcome outcome = controller_.Submit(
+      G(EditOldPassword->text()), G(EditNewPassword->text()), G(EditConfirmPassword->text()));
   if (!outcome.notice.empty()) ShowNotice(outcome.notice);
   if (outcome.clearAndClose) {
     ClearBoxes();
@@ -105,9 +104,8 @@ std::function<void(TNamedObjectList&, const char*)> ChangePasswordFormFactory() 
     TGlobalVar* globals = Mydmloader::GlobalVar();
     if (!gateway || !store || !globals)
       throw std::runtime_error("needs the gateway, the local store and the global variables");
-    list.Add<TFormUpdatepdVedra>(
-        name, new TFormUpdatepdVedra(*gateway, *store, *globals),
-        [](TFormUpdatepdVedra* form) { delete form; });
+    list.Add<TFormUpdatepdVedra>(name, new TFormUpdatepdVedra(*gateway, *store, *globals),
+                                 [](TFormUpdatepdVedra* form) { delete form; });
   };
 }
 

@@ -15,6 +15,9 @@
 #include "gbk.h"
 #include "riser_window.h"
 
+// The shipped texts live in this static library's resources, which are registered on first use.
+static void InitAccountResources() { Q_INIT_RESOURCE(account); }
+
 namespace vedra {
 namespace {
 
@@ -34,6 +37,7 @@ QHBoxLayout* Buttons(std::initializer_list<QPushButton*> buttons) {
 }  // namespace
 
 QString ServiceTerms(const QString& programFolder) {
+  InitAccountResources();
   QString text = programFolder.isEmpty() ? QString() : ReadText(programFolder + "/terms.txt");
   return text.trimmed().isEmpty() ? ReadText(":/account/terms.txt") : text;
 }

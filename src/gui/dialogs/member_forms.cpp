@@ -60,9 +60,7 @@ TFormMemberAdd::TFormMemberAdd(DialogServices services, QWidget* mainWindow)
   fields_->SetGroups(controller_.GroupChoices(), 0);
 }
 
-bool TFormMemberAdd::Submit() {
-  return controller_.Submit(fields_->Read(), fields_->GroupName());
-}
+bool TFormMemberAdd::Submit() { return controller_.Submit(fields_->Read(), fields_->GroupName()); }
 
 TFormContactMemberEdit::TFormContactMemberEdit(DialogServices services, QWidget* mainWindow)
     : ContactEditForm(QStringLiteral("更改资料"), QStringLiteral("联系人分组(必选)："), mainWindow),
@@ -82,8 +80,7 @@ TFormMemberCheck::TFormMemberCheck(DialogServices services, QWidget* mainWindow)
   setObjectName("TFormMemberCheck");
   const ContactView view = ViewedContact(services);
   const ContactForm& c = view.contact;
-  auto row = [](QFormLayout* form, const QString& label, const std::string& gbk,
-                const char* name) {
+  auto row = [](QFormLayout* form, const QString& label, const std::string& gbk, const char* name) {
     auto* value = new QLabel(Q(gbk));
     value->setObjectName(name);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
