@@ -159,6 +159,9 @@ bool UserPopupHover::eventFilter(QObject* watched, QEvent* event) {
 void UserPopupHover::TimerUserInfoTimer() {
   if (!popup_) {
     popup_ = new TFormUserInfo(info_());
+    QPalette pal = popup_->palette();  // in the main window's colour, like every shell window
+    pal.setColor(QPalette::Window, area_->window()->palette().color(QPalette::Window));
+    popup_->setPalette(pal);
     if (probe_) popup_->SetPointerProbe([this, p = popup_.data()] { return probe_(p); });
   } else {
     popup_->StopClosing();
