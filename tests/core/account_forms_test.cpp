@@ -28,7 +28,7 @@ class AccountForms : public DialogsFixture {};
 }  // namespace
 
 TEST_F(AccountForms, SignUpAnswersByNumberAndResultCode) {
-  sim->Sql(
+  world->sim->Sql(
       "INSERT INTO signup_refusals VALUES ('13911110026', '00000026'), "
       "('13911111013', '00001013'), ('13911110096', '00000096'), ('13911110099', '00000099')");
   const struct {
@@ -51,19 +51,19 @@ TEST_F(AccountForms, SignUpAnswersByNumberAndResultCode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
-    sim->ClearRequests();
+    world->sim->ClearRequests();
     RecordingWizard wizard;
-    RegisterController(*gw, wizard).Register(c.number);
+    RegisterController(*world->gw, wizard).Register(c.number);
     EXPECT_EQ(wizard.shown, c.shown);
     const bool checkedLocally = c.shown.front().rfind("box:", 0) == 0 || c.number.empty();
-    EXPECT_EQ(sim->Requests().size(), checkedLocally ? 0u : 1u);
+    EXPECT_EQ(world->sim->Requests().size(), checkedLocally ? 0u : 1u);
   }
 }
 
 TEST_F(AccountForms, SignUpWithoutAConnectionDoesNotClaimTheNumberIsRegistered) {
-  globals.setvalue(gv::kSvrPort, "1");
+  world->globals.setvalue(gv::kSvrPort, "1");
   RecordingWizard wizard;
-  EXPECT_FALSE(RegisterController(*gw, wizard).Register("13911110000"));
+  EXPECT_FALSE(RegisterController(*world->gw, wizard).Register("13911110000"));
   EXPECT_EQ(wizard.shown, Strings{"notice:注册失败，请稍后再试"});
 }
 
@@ -72,17 +72,18 @@ class PasswordChange : public DialogsFixture {
   void SetUp() override {
     DialogsFixture::SetUp();
     std::string reply;
-    store->InsertUser(kNumber, ToGbk("王小明"), "w@x.cn", "010-1", "t", "0", "0", "1", "", "", "",
-                      "", "0", "0", "123456", "1", "", "", "", "", "", "", "", "", reply);
+    world->store->InsertUser(kNumber, ToGbk("王小明"), "w@x.cn", "010-1", "t", "0", "0", "1", "",
+                             "", "", "", "0", "0", "123456", "1", "", "", "", "", "", "", "", "",
+                             reply);
   }
   std::string LocalPassword() {
     std::string reply;
-    store->QueryUser(kNumber, "", "", "", reply);
+    world->store->QueryUser(kNumber, "", "", "", reply);
     return QueryRecords(reply)->at(0).at(12);
   }
   PasswordChangeOutcome Change(const std::string& old, const std::string& pwd,
                                const std::string& again) {
-    return ChangePasswordController(*gw, *store, globals).Submit(old, pwd, again);
+    return ChangePasswordController(*world->gw, *world->store, world->globals).Submit(old, pwd, again);
   }
 };
 
@@ -104,13 +105,13 @@ TEST_F(PasswordChange, RefusalsKeepTheBoxesAndThePassword) {
     EXPECT_FALSE(outcome.clearAndClose);
   }
   EXPECT_EQ(LocalPassword(), "123456");
-  EXPECT_EQ(sim->Sql("SELECT password FROM subscribers")[0][0], "123456");
+  EXPECT_EQ(world->sim->Sql("SELECT password FROM subscribers")[0][0], "123456");
 }
 
 TEST_F(PasswordChange, UnknownNumberAndNoConnection) {
-  sim->RemoveSubscriber(kNumber);
+  world->sim->RemoveSubscriber(kNumber);
   EXPECT_EQ(FromGbk(Change("123456", "654321", "654321").notice), "无此用户");
-  globals.setvalue(gv::kSvrPort, "1");
+  world->globals.setvalue(gv::kSvrPort, "1");
   const PasswordChangeOutcome offline = Change("123456", "654321", "654321");
   EXPECT_EQ(FromGbk(offline.notice), "密码修改失败，请稍后再试");
   EXPECT_FALSE(offline.clearAndClose);
@@ -118,17 +119,17 @@ TEST_F(PasswordChange, UnknownNumberAndNoConnection) {
 }
 
 TEST_F(PasswordChange, ChangedPasswordIsWhatTheLocalRecordKeeps) {
-  globals.setvalue(gv::kUserPwd, "123456");
+  world->globals.setvalue(gv::kUserPwd, "123456");
   const PasswordChangeOutcome outcome = Change("123456", "654321", "654321");
   EXPECT_EQ(FromGbk(outcome.notice), "密码修改成功");
   EXPECT_TRUE(outcome.clearAndClose);
   EXPECT_EQ(LocalPassword(), "654321");
-  EXPECT_EQ(globals.getvalue(gv::kUserPwd), "654321");
+  EXPECT_EQ(world->globals.getvalue(gv::kUserPwd), "654321");
   // the gateway takes the new password for the next sign-in, and only that one
-  EXPECT_EQ(gw->Login(kNumber, "654321", "00-11-22-33-44-55").substr(0, 8), "00000000");
-  EXPECT_EQ(gw->Login(kNumber, "123456", "00-11-22-33-44-55").substr(0, 8), "00001017");
+  EXPECT_EQ(world->gw->Login(kNumber, "654321", "00-11-22-33-44-55").substr(0, 8), "00000000");
+  EXPECT_EQ(world->gw->Login(kNumber, "123456", "00-11-22-33-44-55").substr(0, 8), "00001017");
   // the other columns of the user record are untouched
-  const UserInfoText info = ReadUserInfo(*store, kNumber);
+  const UserInfoText info = ReadUserInfo(*world->store, kNumber);
   EXPECT_EQ(FromGbk(info.name), "王小明");
   EXPECT_EQ(info.email, "w@x.cn");
   EXPECT_EQ(info.phone, "010-1");

@@ -32,7 +32,7 @@ TEST_F(GroupDialogs, AddAndRenameRefuseNamesBeforeAskingTheGateway) {
       {true, "x#", "组名称不能含有“|”或“#”字符"},
       {true, "同事", "更改组名出错，组名重复"},
   };
-  globals.setvalue(gv::kContactGroupId, ServerGroupId("家人"));
+  world->globals.setvalue(gv::kContactGroupId, ServerGroupId("家人"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeWindow window;
@@ -44,7 +44,7 @@ TEST_F(GroupDialogs, AddAndRenameRefuseNamesBeforeAskingTheGateway) {
     EXPECT_FALSE(window.closed);
   }
   EXPECT_EQ(LocalGroups(), (Strings{"家人", "同事"}));
-  EXPECT_EQ(sim->Sql("SELECT count(*) FROM contact_groups")[0][0], "2");
+  EXPECT_EQ(world->sim->Sql("SELECT count(*) FROM contact_groups")[0][0], "2");
   EXPECT_FALSE(RefreshRequested());
 }
 
@@ -54,15 +54,15 @@ TEST_F(GroupDialogs, AddedGroupIsReadBackIntoTheStoreAndTheDialogCloses) {
   EXPECT_TRUE(window.closed);
   EXPECT_TRUE(window.errors.empty());
   EXPECT_EQ(LocalGroups(), Strings{kBarByteName});
-  EXPECT_EQ(mirrored, Strings{"GroupAdd"});
-  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(world->mirrored, Strings{"GroupAdd"});
+  EXPECT_TRUE(world->notices.empty());
   EXPECT_TRUE(RefreshRequested());
 }
 
 TEST_F(GroupDialogs, TheHundredAndFirstGroupIsRefused) {
   for (int i = 1; i <= 100; ++i)
-    sim->Sql("INSERT INTO contact_groups (owner_isdn, group_name) VALUES ('" +
-             std::string(kNumber) + "', 'g" + std::to_string(i) + "')");
+    world->sim->Sql("INSERT INTO contact_groups (owner_isdn, group_name) VALUES ('" +
+                    std::string(kNumber) + "', 'g" + std::to_string(i) + "')");
   FakeWindow window;
   EXPECT_FALSE(GroupAddController(Services(), window).Submit("g101"));
   EXPECT_EQ(window.errors, Strings{"组数超限，最高限为100组"});
@@ -70,8 +70,8 @@ TEST_F(GroupDialogs, TheHundredAndFirstGroupIsRefused) {
 }
 
 TEST_F(GroupDialogs, RenameReadsTheGroupBackUnderItsNewName) {
-  globals.setvalue(gv::kContactGroupId, Group("家人"));
-  globals.setvalue(gv::kContactGroupName, ToGbk("家人"));
+  world->globals.setvalue(gv::kContactGroupId, Group("家人"));
+  world->globals.setvalue(gv::kContactGroupName, ToGbk("家人"));
   FakeWindow window;
   GroupEditController edit(Services(), window);
   EXPECT_EQ(FromGbk(edit.InitialName()), "家人");
@@ -97,7 +97,7 @@ TEST_P(GroupDeleteModes, DeleteDialogRemovesOrMovesTheContacts) {
     FakeQuestion question(true);
     ASSERT_EQ(DeleteGroupCommand(Services(), question, ToGbk("家人")), GroupDelOutcome::OpenDialog);
     EXPECT_TRUE(question.asked.empty());
-    EXPECT_EQ(globals.getvalue(gv::kContactGroupId), family);
+    EXPECT_EQ(world->globals.getvalue(gv::kContactGroupId), family);
 
     FakeWindow window;
     GroupDelController del(Services(), window);
@@ -109,7 +109,7 @@ TEST_P(GroupDeleteModes, DeleteDialogRemovesOrMovesTheContacts) {
     EXPECT_TRUE(move ? del.DeleteMovingContacts(ToGbk("同事")) : del.DeleteWithContacts());
     EXPECT_TRUE(window.closed);
     EXPECT_TRUE(RefreshRequested());
-    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(world->notices.empty());
     EXPECT_EQ(LocalGroups(), Strings{"同事"});
     const Strings expected = move ? Strings{"同事:13900000001:Ann", "同事:13900000002:Bob"}
                                   : Strings{"同事:13900000001:Ann at work"};
@@ -131,15 +131,15 @@ TEST_F(GroupDialogs, AnEmptyGroupIsDeletedAfterTheQuestionOnly) {
   FakeQuestion yes(true);
   EXPECT_EQ(DeleteGroupCommand(Services(), yes, ToGbk("空组")), GroupDelOutcome::Deleted);
   EXPECT_TRUE(LocalGroups().empty());
-  EXPECT_EQ(sim->Sql("SELECT count(*) FROM contact_groups")[0][0], "0");
+  EXPECT_EQ(world->sim->Sql("SELECT count(*) FROM contact_groups")[0][0], "0");
   EXPECT_EQ(DeleteGroupCommand(Services(), yes, ToGbk("空组")), GroupDelOutcome::Nothing);
 }
 
 TEST_F(GroupDialogs, ARefusedDeleteKeepsTheDialogOpenAndTheStoreAsItWas) {
   const std::string family = Group("家人");
   Contact(family, "13900000001", "Ann");
-  sim->Sql("DELETE FROM contact_groups");  // gone at the server: it answers "not found"
-  globals.setvalue(gv::kContactGroupId, family);
+  world->sim->Sql("DELETE FROM contact_groups");  // gone at the server: it answers "not found"
+  world->globals.setvalue(gv::kContactGroupId, family);
   FakeWindow window;
   EXPECT_FALSE(GroupDelController(Services(), window).DeleteWithContacts());
   EXPECT_FALSE(window.closed);

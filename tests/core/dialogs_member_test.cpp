@@ -15,7 +15,7 @@ class MemberDialogs : public DialogsFixture {
     DialogsFixture::SetUp();
     family = Group("家人");
     work = Group("同事");
-    globals.setvalue(gv::kContactGroupId, family);
+    world->globals.setvalue(gv::kContactGroupId, family);
   }
   std::string family, work;
 };
@@ -60,7 +60,7 @@ TEST_F(MemberDialogs, ValidationMessagesInTheirOrder) {
       {Dialog::Edit, "Ann", "139x", "家人", kDigits},
       {Dialog::Edit, "A#", "139", "家人", kSeparator},
   };
-  sim->ClearRequests();
+  world->sim->ClearRequests();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " / " + c.number + " / " + c.group);
     FakeWindow window;
@@ -74,7 +74,7 @@ TEST_F(MemberDialogs, ValidationMessagesInTheirOrder) {
     EXPECT_EQ(window.errors, Strings{c.error});
     EXPECT_FALSE(window.closed);
   }
-  EXPECT_TRUE(sim->Requests().empty());
+  EXPECT_TRUE(world->sim->Requests().empty());
 }
 
 TEST_F(MemberDialogs, AddedContactIsReadBackAndASecondAddOfTheNumberIsRefused) {
@@ -87,7 +87,7 @@ TEST_F(MemberDialogs, AddedContactIsReadBackAndASecondAddOfTheNumberIsRefused) {
   EXPECT_TRUE(RefreshRequested());
   EXPECT_EQ(LocalContacts(), Strings{"家人:13900000001:王小明"});
   std::string reply;
-  store->QueryContact(kNumber, family, "13900000001", "", reply);
+  world->store->QueryContact(kNumber, family, "13900000001", "", reply);
   const auto record = QueryRecords(reply)->at(0);
   EXPECT_EQ(FromGbk(record[5]), "老同学");
   EXPECT_EQ(record[7], "1");
@@ -101,19 +101,19 @@ TEST_F(MemberDialogs, AddedContactIsReadBackAndASecondAddOfTheNumberIsRefused) {
 }
 
 TEST_F(MemberDialogs, AddFailureOtherThanADuplicateHasTheGeneralMessage) {
-  globals.setvalue(gv::kSvrPort, "1");  // nobody listens: "0002"
+  world->globals.setvalue(gv::kSvrPort, "1");  // nobody listens: "0002"
   FakeWindow window;
   EXPECT_FALSE(ContactMemberAddController(Services(), window).Submit(Form("Ann", "139")));
   EXPECT_EQ(window.errors, Strings{"添加出错，请重新添加"});
 }
 
 TEST_F(MemberDialogs, ChoiceDialogAddsToTheChosenGroupAndTakesAModulesNumberOnce) {
-  globals.setvalue(gv::kPresetContactisdn, "13900000007");
+  world->globals.setvalue(gv::kPresetContactisdn, "13900000007");
   FakeWindow window;
   MemberAddController add(Services(), window);
   EXPECT_EQ(add.GroupChoices(), (Strings{ToGbk("家人"), ToGbk("同事")}));
   EXPECT_EQ(add.TakePresetNumber(), "13900000007");
-  EXPECT_EQ(globals.getvalue(gv::kPresetContactisdn), "");
+  EXPECT_EQ(world->globals.getvalue(gv::kPresetContactisdn), "");
   EXPECT_TRUE(add.Submit(Form("Ann", "13900000007"), ToGbk("同事")));
   EXPECT_EQ(LocalContacts(), Strings{"同事:13900000007:Ann"});
 }
@@ -126,7 +126,7 @@ TEST_F(DialogsFixture, SubscriberWithoutGroupsGetsTheDefaultGroup) {
   EXPECT_EQ(add.GroupChoices(), Strings{ToGbk("默认")});
   EXPECT_TRUE(add.Submit(Form("Ann", "13900000001"), ToGbk("默认")));
   EXPECT_TRUE(window.closed);
-  EXPECT_EQ(mirrored, (Strings{"GroupAdd", "ContactAdd"}));
+  EXPECT_EQ(world->mirrored, (Strings{"GroupAdd", "ContactAdd"}));
   EXPECT_EQ(LocalGroups(), Strings{"默认"});
   EXPECT_EQ(LocalContacts(), Strings{"默认:13900000001:Ann"});
   EXPECT_EQ(ServerContacts(), Strings{"默认:13900000001:Ann"});
@@ -136,8 +136,8 @@ TEST_F(DialogsFixture, SubscriberWithoutGroupsGetsTheDefaultGroup) {
 TEST_F(MemberDialogs, EditMovesTheContactToAnotherGroup) {
   Contact(family, "13900000001", "Ann");
   ASSERT_TRUE(SelectContact(Services(), ToGbk("家人"), "13900000001"));
-  EXPECT_EQ(globals.getvalue(gv::kContactGroupId), family);
-  EXPECT_EQ(globals.getvalue(gv::kContactemail), "a@b.cn");
+  EXPECT_EQ(world->globals.getvalue(gv::kContactGroupId), family);
+  EXPECT_EQ(world->globals.getvalue(gv::kContactemail), "a@b.cn");
 
   FakeWindow window;
   ContactMemberEditController edit(Services(), window);
@@ -149,11 +149,11 @@ TEST_F(MemberDialogs, EditMovesTheContactToAnotherGroup) {
   form.sex = SexColumn(1);
   EXPECT_TRUE(edit.Submit(form, ToGbk("同事")));
   EXPECT_TRUE(window.closed);
-  EXPECT_TRUE(notices.empty());
+  EXPECT_TRUE(world->notices.empty());
   EXPECT_EQ(LocalContacts(), Strings{"同事:13900000001:安"});
   EXPECT_EQ(ServerContacts(), Strings{"同事:13900000001:安"});
   std::string reply;
-  store->QueryContact(kNumber, work, "13900000001", "", reply);
+  world->store->QueryContact(kNumber, work, "13900000001", "", reply);
   const auto record = QueryRecords(reply)->at(0);
   EXPECT_EQ(record[7], "2");
   EXPECT_EQ(record[8], "a@b.cn");
@@ -179,7 +179,7 @@ TEST_F(MemberDialogs, ViewShowsTheSelectedContactWithItsGroupAndSex) {
   EXPECT_EQ(FromGbk(view.groupName), "同事");
   EXPECT_EQ(FromGbk(view.sexText), "男");
   EXPECT_FALSE(SelectContact(Services(), ToGbk("同事"), "13900000009"));
-  EXPECT_EQ(globals.getvalue(gv::kContactMemberisdn), "13900000001");
+  EXPECT_EQ(world->globals.getvalue(gv::kContactMemberisdn), "13900000001");
 }
 
 TEST_F(MemberDialogs, DeleteAsksFirstAndRemovesAtTheGatewayAndLocally) {
@@ -193,7 +193,7 @@ TEST_F(MemberDialogs, DeleteAsksFirstAndRemovesAtTheGatewayAndLocally) {
   EXPECT_EQ(LocalContacts(), Strings{"家人:13900000002:Bob"});
   EXPECT_EQ(ServerContacts(), Strings{"家人:13900000002:Bob"});
   // Gone at the server already: the local copy stays as it is.
-  sim->Sql("DELETE FROM contacts");
+  world->sim->Sql("DELETE FROM contacts");
   EXPECT_FALSE(DeleteContactCommand(Services(), yes, ToGbk("家人"), "13900000002"));
   EXPECT_EQ(LocalContacts(), Strings{"家人:13900000002:Bob"});
 }

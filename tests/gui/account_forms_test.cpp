@@ -25,7 +25,7 @@ class AccountFormsTest : public QObject {
   }
 
   void wizardPagesAndTerms() {
-    TFormRegister wizard(*world->gw, world->home.path());
+    TFormRegister wizard(*world->gw, QString::fromStdString(world->home.path().string()));
     wizard.show();
     QCOMPARE(wizard.CurrentPage(), 1);
     QVERIFY(Child<QPlainTextEdit>(&wizard, "MemoTerms")->toPlainText().contains("法律管辖"));
@@ -39,11 +39,12 @@ class AccountFormsTest : public QObject {
     QCOMPARE(wizard.CurrentPage(), 1);
 
     // A deployment's own terms replace the shipped ones.
-    QFile own(world->home.filePath("terms.txt"));
+    QFile own(QString::fromStdString((world->home.path() / "terms.txt").string()));
     QVERIFY(own.open(QIODevice::WriteOnly));
     own.write(QStringLiteral("本地条款").toUtf8());
     own.close();
-    QCOMPARE(ServiceTerms(world->home.path()), QStringLiteral("本地条款"));
+    QCOMPARE(ServiceTerms(QString::fromStdString(world->home.path().string())),
+             QStringLiteral("本地条款"));
   }
 
   void wizardCodes_data() {

@@ -51,7 +51,7 @@ class ContactDialogsTest : public QObject {
     Click(dialog.get(), rename ? "RzButtonGroupSubmit" : "RzButtonGroupAdd");
     QCOMPARE(Error(dialog.get()), error);
     QVERIFY(dialog->isVisible());
-    QCOMPARE(world->LocalGroups(), QStringList({"家人", "同事"}));
+    QCOMPARE(Q(world->LocalGroups()), QStringList({"家人", "同事"}));
   }
 
   void theHundredAndFirstGroupIsRefused() {
@@ -63,7 +63,7 @@ class ContactDialogsTest : public QObject {
     Type(&add, "RzEditGroupName", "第一百组");
     Click(&add, "RzButtonGroupAdd");  // the 100th is still taken
     QCOMPARE(add.result(), int(QDialog::Accepted));
-    QCOMPARE(world->LocalGroups(), QStringList{"第一百组"});
+    QCOMPARE(Q(world->LocalGroups()), QStringList{"第一百组"});
     QCOMPARE(Child<QLineEdit>(&add, "RzEditGroupName")->text(), QString());
 
     TFormContactGroupAdd again(world->Services());
@@ -72,7 +72,7 @@ class ContactDialogsTest : public QObject {
     Click(&again, "RzButtonGroupAdd");
     QCOMPARE(Error(&again), QStringLiteral("组数超限，最高限为100组"));
     QVERIFY(again.isVisible());
-    QCOMPARE(world->LocalGroups(), QStringList{"第一百组"});
+    QCOMPARE(Q(world->LocalGroups()), QStringList{"第一百组"});
   }
 
   void renameOpensWithTheNameAndStoresTheNewOne() {
@@ -84,7 +84,7 @@ class ContactDialogsTest : public QObject {
     Type(&edit, "RzEditGroupName", "亲人");
     Click(&edit, "RzButtonGroupSubmit");
     QCOMPARE(edit.result(), int(QDialog::Accepted));
-    QCOMPARE(world->LocalGroups(), QStringList{"亲人"});
+    QCOMPARE(Q(world->LocalGroups()), QStringList{"亲人"});
     QVERIFY(world->globals.equals(gv::kRefreshList, gv::kRefreshListSet));
   }
 
@@ -117,14 +117,14 @@ class ContactDialogsTest : public QObject {
       QVERIFY(list->isEnabled());
       Click(&del, "RzButtonGroupSubmit");  // no target chosen yet: nothing happens
       QVERIFY(del.isVisible());
-      QCOMPARE(world->LocalGroups(), QStringList({"家人", "同事"}));
+      QCOMPARE(Q(world->LocalGroups()), QStringList({"家人", "同事"}));
       list->setCurrentIndex(0);
     }
     Click(&del, "RzButtonGroupSubmit");
     QCOMPARE(del.result(), int(QDialog::Accepted));
-    QCOMPARE(world->LocalGroups(), QStringList{"同事"});
-    QCOMPARE(world->LocalContacts(), contacts);
-    QCOMPARE(world->ServerContacts(), contacts);
+    QCOMPARE(Q(world->LocalGroups()), QStringList{"同事"});
+    QCOMPARE(Q(world->LocalContacts()), contacts);
+    QCOMPARE(Q(world->ServerContacts()), contacts);
   }
 
   void contactMessages_data() {
@@ -199,7 +199,7 @@ class ContactDialogsTest : public QObject {
     Click(form.get(), "RzButtonGroupSubmit");
     QCOMPARE(Error(form.get()), error);
     QVERIFY(form->isVisible());
-    QCOMPARE(world->LocalContacts(), QStringList{"家人:13900000001:Ann"});
+    QCOMPARE(Q(world->LocalContacts()), QStringList{"家人:13900000001:Ann"});
   }
 
   void addToTheSelectedGroup() {
@@ -213,7 +213,7 @@ class ContactDialogsTest : public QObject {
     Click(&add, "RzButtonGroupSubmit");
     QCOMPARE(add.result(), int(QDialog::Accepted));
     QCOMPARE(Child<QLineEdit>(&add, "RzEditMemberName")->text(), QString());
-    QCOMPARE(world->LocalContacts(), QStringList{"家人:13900000001:王小明"});
+    QCOMPARE(Q(world->LocalContacts()), QStringList{"家人:13900000001:王小明"});
   }
 
   // A subscriber without groups, and a number a module handed over: "默认" is offered and made.
@@ -229,8 +229,8 @@ class ContactDialogsTest : public QObject {
     Type(&add, "RzEditMemberName", "Ann");
     Click(&add, "RzButtonGroupSubmit");
     QCOMPARE(add.result(), int(QDialog::Accepted));
-    QCOMPARE(world->LocalGroups(), QStringList{"默认"});
-    QCOMPARE(world->LocalContacts(), QStringList{"默认:13900000005:Ann"});
+    QCOMPARE(Q(world->LocalGroups()), QStringList{"默认"});
+    QCOMPARE(Q(world->LocalContacts()), QStringList{"默认:13900000005:Ann"});
   }
 
   void editMovesTheContactToAnotherGroup() {
@@ -247,8 +247,8 @@ class ContactDialogsTest : public QObject {
     Child<QComboBox>(&edit, "RzComboBoxGroupSex")->setCurrentIndex(1);
     Click(&edit, "RzButtonGroupSubmit");
     QCOMPARE(edit.result(), int(QDialog::Accepted));
-    QCOMPARE(world->LocalContacts(), QStringList{"同事:13900000001:Ann"});
-    QCOMPARE(world->ServerContacts(), QStringList{"同事:13900000001:Ann"});
+    QCOMPARE(Q(world->LocalContacts()), QStringList{"同事:13900000001:Ann"});
+    QCOMPARE(Q(world->ServerContacts()), QStringList{"同事:13900000001:Ann"});
   }
 
   void viewShowsTheContact() {

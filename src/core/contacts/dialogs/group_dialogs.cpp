@@ -18,24 +18,38 @@ std::string LocalGroupId(const DialogServices& s, const std::string& name) {
   return {};
 }
 
-bool GroupAddController::Submit(const std::string& name) {
+namespace {
+
+// The add and rename dialogs: check the name, ask the gateway, read the group back under its
+// name and hand it to the local store as `operation`.
+template <typename Request>
+bool SubmitGroupName(const DialogServices& s, IDialogWindow& window, const std::string& name,
+                     const char* emptyMessage, std::uint32_t command, const char* operation,
+                     Request request) {
   if (name.empty()) {
-    window_.ShowError(Text("组名称不能为空"));
+    window.ShowError(Text(emptyMessage));
     return false;
   }
   if (HoldsSeparator(name)) {
-    window_.ShowError(GroupNameSeparatorMessage());
+    window.ShowError(GroupNameSeparatorMessage());
     return false;
   }
-  const std::string reply = s_.gateway.AddGroup(s_.globals.getvalue(gv::kIsdn), name);
+  const std::string reply = request();
   if (!Succeeded(reply)) {
-    window_.ShowError(ReplyMessage(cmd::kAddGroup, reply));
+    window.ShowError(ReplyMessage(command, reply));
     return false;
   }
-  if (!MirrorGroupFromGateway(s_, "GroupAdd", name)) return false;
-  RequestTreeRefresh(s_.globals);
-  window_.CloseDialog();
+  if (!MirrorGroupFromGateway(s, operation, name)) return false;
+  RequestTreeRefresh(s.globals);
+  window.CloseDialog();
   return true;
+}
+
+}  // namespace
+
+bool GroupAddController::Submit(const std::string& name) {
+  return SubmitGroupName(s_, window_, name, "组名称不能为空", cmd::kAddGroup, "GroupAdd",
+                         [&] { return s_.gateway.AddGroup(s_.globals.getvalue(gv::kIsdn), name); });
 }
 
 std::string GroupEditController::InitialName() const {
@@ -43,23 +57,9 @@ std::string GroupEditController::InitialName() const {
 }
 
 bool GroupEditController::Submit(const std::string& name) {
-  if (name.empty()) {
-    window_.ShowError(Text("更改组名称不能为空"));
-    return false;
-  }
-  if (HoldsSeparator(name)) {
-    window_.ShowError(GroupNameSeparatorMessage());
-    return false;
-  }
-  const std::string reply = s_.gateway.RenameGroup(s_.globals.getvalue(gv::kContactGroupId), name);
-  if (!Succeeded(reply)) {
-    window_.ShowError(ReplyMessage(cmd::kRenameGroup, reply));
-    return false;
-  }
-  if (!MirrorGroupFromGateway(s_, "GroupEdit", name)) return false;
-  RequestTreeRefresh(s_.globals);
-  window_.CloseDialog();
-  return true;
+  return SubmitGroupName(
+      s_, window_, name, "更改组名称不能为空", cmd::kRenameGroup, "GroupEdit",
+      [&] { return s_.gateway.RenameGroup(s_.globals.getvalue(gv::kContactGroupId), name); });
 }
 
 std::vector<std::string> GroupDelController::TargetNames() const {
