@@ -30,6 +30,7 @@ namespace vedra {
 class TMyDMLoader;
 class FunctionWindows;
 class ContactsTab;
+class DialogCommands;
 class WorkingPane;
 
 // The program's one main window. It starts as the login window and hosts the working panes
@@ -87,6 +88,7 @@ class TFrmMainVedra : public QMainWindow,
   void MirrorToLocalStore(const std::string& operation, const std::string& values) override;
   void ClearContactTree() override;
   void ReloadContactTree() override;
+  void OpenAddContactForm() override;
 
   // --- for the sign-in ---
   // The login panel: its state (idle, checking, loading) and its signals for the login button,
@@ -132,6 +134,7 @@ class TFrmMainVedra : public QMainWindow,
   QMenu* trayMenu_ = nullptr;
   LoginPanel* login_ = nullptr;
   WorkingPane* workingPane_ = nullptr;
+  DialogCommands* dialogs_ = nullptr;
   MainMenus menus_;
   // Tray entries shown after login: "发送(&S)...", "注销(&E)", "重新登录(&R)".
   QList<QAction*> traySignedIn_;

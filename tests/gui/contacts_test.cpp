@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -363,14 +365,25 @@ class ContactsTest : public QObject {
     Notify(notify::kLocalMirror, "GroupAdd",
            std::string("9|") + kOwner + "|" + ToGbk("新组") + "|t|0|");
     QCOMPARE(h.model()->rowCount(), 3);  // the tree waits for its rebuild
-    // 1049 "import" clears and rebuilds, "contactadd" rebuilds.
+    // 1049 "import" clears and rebuilds.
     Notify(notify::kState, notify::kImport);
     QCOMPARE(h.Lines().last(), QString("新组 [7]"));
-    std::string reply;
-    h.store().InsertContact("99", "9", kOwner, "13700000009", ToGbk("新人"), "", "", "", "", "", "",
-                            "", "", "", reply);
+    // "contactadd" shows the add-contact form with the number a module handed over, and
+    // rebuilds the tree once the form has closed.
+    Mydmloader::setvalue("contactisdn", "13700000009");
+    QString preset;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+      QWidget* form = QApplication::activeModalWidget();
+      if (!form || form->objectName() != "TFormMemberAdd") return;
+      preset = form->findChild<QLineEdit*>("RzEditMemberTel")->text();
+      form->findChild<QLineEdit*>("RzEditMemberName")->setText(QStringLiteral("新人"));
+      form->findChild<QPushButton*>("RzButtonGroupSubmit")->click();
+    });
+    answer.start(10);
     Notify(notify::kState, notify::kContactAdd);
-    QCOMPARE(h.Lines().last(), QString("  13700000009(新人) [0]"));
+    QCOMPARE(preset, QString("13700000009"));
+    QVERIFY(h.Lines().contains(QString("  13700000009(新人) [0]")));
   }
 
   // Not a test: with VEDRA_PREVIEW=SECONDS the signed-in window stays on screen that long, with

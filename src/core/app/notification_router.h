@@ -24,6 +24,9 @@ class INotificationTarget {
   // Empties the contacts tree, and builds it again from the local store.
   virtual void ClearContactTree() = 0;
   virtual void ReloadContactTree() = 0;
+  // Shows the add-contact form "新增联系人" modally (a number handed over in "contactisdn"
+  // preset); returns when it has closed. A test double may leave it as it is.
+  virtual void OpenAddContactForm() {}
 };
 
 // Handles one notification on the main thread. Unknown codes, keywords and names do nothing.

@@ -1,6 +1,7 @@
 #include "contacts/dialogs/group_dialogs.h"
 
 #include "app/global_var.h"
+#include "contacts/contact_tree.h"
 #include "gateway/command_codes.h"
 #include "gateway/result_messages.h"
 #include "gateway/tcp_sms_gw.h"
@@ -13,9 +14,7 @@ namespace vedra {
 std::string GroupNameSeparatorMessage() { return Text("组名称不能含有“|”或“#”字符"); }
 
 std::string LocalGroupId(const DialogServices& s, const std::string& name) {
-  for (const LocalGroup& g : LocalGroups(s))
-    if (g.group_name == name) return g.group_id;
-  return {};
+  return GroupIdByName(s.store, s.globals.getvalue(gv::kIsdn), name);
 }
 
 namespace {

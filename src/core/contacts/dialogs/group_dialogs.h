@@ -64,8 +64,7 @@ enum class GroupDelOutcome { Nothing, OpenDialog, Deleted };
 GroupDelOutcome DeleteGroupCommand(const DialogServices& s, IQuestionBox& question,
                                    const std::string& groupName);
 
-// The first local group of the signed-in subscriber whose name is exactly `name`; empty when
-// there is none.
+// GroupIdByName for the signed-in subscriber.
 std::string LocalGroupId(const DialogServices& s, const std::string& name);
 
 }  // namespace vedra
