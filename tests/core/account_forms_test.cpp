@@ -5,6 +5,9 @@
 #include "account/register_wizard.h"
 #include "account/user_popup.h"
 #include "dialogs_fixture.h"
+#if __has_include("signin/login_memory.h")
+#include "signin/login_memory.h"
+#endif
 
 using namespace vedra;
 using namespace dialogtest;
@@ -134,6 +137,17 @@ TEST_F(PasswordChange, ChangedPasswordIsWhatTheLocalRecordKeeps) {
   EXPECT_EQ(info.email, "w@x.cn");
   EXPECT_EQ(info.phone, "010-1");
 }
+
+#if __has_include("signin/login_memory.h")
+// The next start's automatic login takes the changed password from the local user record.
+TEST_F(PasswordChange, NextAutomaticLoginUsesTheChangedPassword) {
+  ASSERT_TRUE(Change("123456", "654321", "654321").clearAndClose);
+  const AutomaticLogin login = FindAutomaticLogin(*world->store);  // the record flagged "1"
+  EXPECT_TRUE(login.attempt);
+  EXPECT_EQ(login.number, kNumber);
+  EXPECT_EQ(login.password, "654321");
+}
+#endif
 
 TEST(UserPopup, StandsLeftOfTheUserAreaAndStaysOnTheScreen) {
   const struct {
