@@ -17,15 +17,14 @@ QWidget* ShellMainWindow() {
 }
 
 ShellDialog::ShellDialog(const QString& title, QWidget* mainWindow)
-    : QDialog(mainWindow ? mainWindow : ShellMainWindow(), Qt::Tool),
-      mainWindow_(mainWindow ? mainWindow : ShellMainWindow()) {
+    : QDialog(mainWindow, Qt::Tool), mainWindow_(mainWindow) {
   setWindowTitle(title);
   setModal(true);
-  setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
 void ShellDialog::showEvent(QShowEvent* event) {
-  TakeMainWindowLook(this, mainWindow_);
+  // A dialog made before the main window (the change-password form) finds it now.
+  TakeMainWindowLook(this, mainWindow_ ? mainWindow_ : ShellMainWindow());
   QDialog::showEvent(event);
 }
 

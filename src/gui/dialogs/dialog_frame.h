@@ -14,8 +14,9 @@ namespace vedra {
 // The main window of the application: the dialog's parent when none is given.
 QWidget* ShellMainWindow();
 
-// A modal tool window titled `title`, `width` by `height` client pixels when given, that takes
-// the main window's background colour and is centred on it each time it is shown.
+// A modal tool window titled `title` that takes the main window's background colour and is
+// centred on it each time it is shown. `mainWindow` is also its parent; without one the
+// application's main window is looked up when it is shown, and the dialog owns itself.
 class ShellDialog : public QDialog {
   Q_OBJECT
  public:
@@ -23,7 +24,6 @@ class ShellDialog : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  QWidget* mainWindow() const { return mainWindow_; }
 
  private:
   QWidget* mainWindow_;

@@ -38,7 +38,9 @@ bool SubmitGroupName(const DialogServices& s, IDialogWindow& window, const std::
     window.ShowError(ReplyMessage(command, reply));
     return false;
   }
-  if (!MirrorGroupFromGateway(s, operation, name)) return false;
+  // The gateway has the change: the dialog closes even when the group cannot be read back (the
+  // local copy then lacks it until the next login), since another try could only be refused.
+  MirrorGroupFromGateway(s, operation, name);
   RequestTreeRefresh(s.globals);
   window.CloseDialog();
   return true;

@@ -41,6 +41,7 @@ bool AddToGroup(const DialogServices& s, IDialogWindow& window, const ContactFor
     window.ShowError(ReplyMessage(cmd::kAddContact, reply));
     return false;
   }
+  // Closed even when the contact cannot be read back: another try could only be refused.
   MirrorNewContactFromGateway(s, groupId, form.number);
   RequestTreeRefresh(s.globals);
   window.CloseDialog();
