@@ -20,8 +20,9 @@
 
 #include "app/mydmloader.h"
 #include "app_icon.h"
-#include "dispatch/function_windows.h"
 #include "contacts/contacts_tab.h"
+#include "dialogs/dialog_commands.h"
+#include "dispatch/function_windows.h"
 #include "gbk.h"
 #include "localdata/local_mirror.h"
 #include "login_panel.h"
@@ -63,6 +64,14 @@ TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
   connect(menus_.N35, &QAction::triggered, this, &TFrmMainVedra::N35Click);
   connect(menus_.N2, &QAction::triggered, this, &TFrmMainVedra::N2Click);
   connect(menus_.N5, &QAction::triggered, this, &TFrmMainVedra::N5Click);
+  dialogs_ =
+      new DialogCommands(this, contactsTab(), QString::fromStdString(controller_.ProgramFolder()));
+  dialogs_->WatchUserPicture(workingPane_->header()->avatarOverlay());
+  connect(menuBar()->findChild<QAction*>("N42"), &QAction::triggered, dialogs_,
+          &DialogCommands::N42Click);
+  connect(menuBar()->findChild<QAction*>("N20"), &QAction::triggered, dialogs_,
+          &DialogCommands::N20Click);
+  connect(login_, &LoginPanel::registerClicked, dialogs_, &DialogCommands::RegisterClick);
 
   timerHeart_ = new QTimer(this);
   timerHeart_->setObjectName("TimerHeart");
@@ -328,6 +337,8 @@ void TFrmMainVedra::MirrorToLocalStore(const std::string& operation, const std::
 void TFrmMainVedra::ClearContactTree() { contactsTab()->ClearContactTree(); }
 
 void TFrmMainVedra::ReloadContactTree() { contactsTab()->ReloadContactTree(); }
+
+void TFrmMainVedra::OpenAddContactForm() { dialogs_->OpenAddContactForm(); }
 
 void TFrmMainVedra::SetCurrentIcon(const QIcon& icon) {
   qApp->setWindowIcon(icon);

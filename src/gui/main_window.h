@@ -30,6 +30,7 @@ namespace vedra {
 class TMyDMLoader;
 class FunctionWindows;
 class ContactsTab;
+class DialogCommands;
 class WorkingPane;
 class SigninPresenter;
 
@@ -90,6 +91,7 @@ class TFrmMainVedra : public QMainWindow,
   void ReloadContactTree() override;
   void LoginSucceededServer() override;
   void LoginSucceededLocal() override;
+  void OpenAddContactForm() override;
 
   // --- for the sign-in ---
   // The login panel: its state (idle, checking, loading) and its signals for the login button,
@@ -136,6 +138,7 @@ class TFrmMainVedra : public QMainWindow,
   QMenu* trayMenu_ = nullptr;
   LoginPanel* login_ = nullptr;
   WorkingPane* workingPane_ = nullptr;
+  DialogCommands* dialogs_ = nullptr;
   MainMenus menus_;
   // Tray entries shown after login: "发送(&S)...", "注销(&E)", "重新登录(&R)".
   QList<QAction*> traySignedIn_;

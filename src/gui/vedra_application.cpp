@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "account/password_form.h"
 #include "app/mydmloader.h"
 #include "dispatch/single_instance.h"
 #include "dispatch/web_trigger.h"
@@ -66,6 +67,7 @@ void RegisterServices(ShellController& controller) {
   controller.SetServiceFactory(names::kFrameLocalDataSmsGw,
                                LocalDataStoreFactory(controller.ProgramFolder()));
   controller.SetServiceFactory(names::kFrameFtpSmsGw, FtpClientFactory());
+  controller.SetServiceFactory(names::kFormUpdatepdVedra, ChangePasswordFormFactory());
 }
 
 // A request made on the interface thread lets the window handle its pending events once before

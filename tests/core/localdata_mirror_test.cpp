@@ -89,6 +89,21 @@ TEST_F(LocalMirrorTest, ContactEditKeepsTheColumnsItLeavesEmpty) {
                      "cp", "cf"}));
 }
 
+// An edit without a group or a number changes the columns it gives and keeps the contact: the
+// duplicate clean-up after it would otherwise match on the serial alone.
+TEST_F(LocalMirrorTest, ContactEditWithoutGroupOrNumberKeepsTheEditedContact) {
+  // serial, group, owner, number; the name; the other nine columns empty
+  for (std::string head : {"1|||", "1|g1||", "1||138|13900000001"}) {
+    const std::string values = head + "|Anny" + std::string(10, '|');
+    SCOPED_TRACE(values);
+    EXPECT_EQ(Mirror("ContactEdit", values), "");
+    // all four still there, Ann now listed by her new name after Ann2
+    EXPECT_EQ(AllContacts(), (Strings{"3:g2:13900000001", "1:g1:13900000001", "2:g1:13900000002",
+                                      "4:g9:13900000001"}));
+    EXPECT_EQ(Records(Op(localop::kQueryContact, "138|||1")).at(0).at(4), "Anny");
+  }
+}
+
 TEST_F(LocalMirrorTest, MovingTwoRecordsOfOneNumberKeepsOneOfThem) {
   AddContact("5", "g1", "138", "13900000001", "Amy");  // Ann's number twice in g1, once in g2
   EXPECT_EQ(Mirror("GroupDelT", "g1|g2|"), "");

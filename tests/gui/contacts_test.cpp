@@ -3,15 +3,20 @@
 // dragging a contact to another group and the notifications that rebuild the tree.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -363,14 +368,93 @@ class ContactsTest : public QObject {
     Notify(notify::kLocalMirror, "GroupAdd",
            std::string("9|") + kOwner + "|" + ToGbk("新组") + "|t|0|");
     QCOMPARE(h.model()->rowCount(), 3);  // the tree waits for its rebuild
-    // 1049 "import" clears and rebuilds, "contactadd" rebuilds.
+    // 1049 "import" clears and rebuilds.
     Notify(notify::kState, notify::kImport);
     QCOMPARE(h.Lines().last(), QString("新组 [7]"));
-    std::string reply;
-    h.store().InsertContact("99", "9", kOwner, "13700000009", ToGbk("新人"), "", "", "", "", "", "",
-                            "", "", "", reply);
+    // "contactadd" shows the add-contact form with the number a module handed over, and
+    // rebuilds the tree once the form has closed.
+    Mydmloader::setvalue("contactisdn", "13700000009");
+    QString preset;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+      QWidget* form = QApplication::activeModalWidget();
+      if (!form || form->objectName() != "TFormMemberAdd") return;
+      preset = form->findChild<QLineEdit*>("RzEditMemberTel")->text();
+      form->findChild<QLineEdit*>("RzEditMemberName")->setText(QStringLiteral("新人"));
+      form->findChild<QPushButton*>("RzButtonGroupSubmit")->click();
+    });
+    answer.start(10);
     Notify(notify::kState, notify::kContactAdd);
-    QCOMPARE(h.Lines().last(), QString("  13700000009(新人) [0]"));
+    QCOMPARE(preset, QString("13700000009"));
+    QVERIFY(h.Lines().contains(QString("  13700000009(新人) [0]")));
+  }
+
+  // The tree's menu and the contacts menu open the group and contact dialogs; a dialog that
+  // changed something leaves the tree rebuilt.
+  void menuCommandsOpenTheDialogsAndRebuild() {
+    Harness h;
+    auto trigger = [&](const char* item, const std::function<void(QWidget*)>& answer) {
+      QTimer poll;
+      connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) answer(modal);
+      });
+      poll.start(10);
+      h.w->findChild<QAction*>(item)->trigger();
+    };
+    auto okBox = [](QWidget* modal) {
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) box->button(QMessageBox::Ok)->click();
+    };
+
+    // "添加资料(&N)" without a selected node.
+    trigger("MemberAdd", [](QWidget* modal) { modal->close(); });
+    QCOMPARE(Harness::NoticeText(), QStringLiteral("请选择组号"));
+
+    h.Select(h.group(0));
+    trigger("GroupEdit", [](QWidget* modal) {
+      modal->findChild<QLineEdit*>("RzEditGroupName")->setText(QStringLiteral("亲人"));
+      modal->findChild<QPushButton*>("RzButtonGroupSubmit")->click();
+    });
+    QCOMPARE(h.Lines().first(), QString("亲人 [7]"));
+
+    h.tree()->expand(h.group(0));
+    h.Select(h.contact(0, 0));  // 李四, first by name
+    trigger("MemberDel", okBox);
+    QCOMPARE(h.Lines().mid(0, 2), (QStringList{"亲人 [7]", "  13800000001(张三) [0]"}));
+
+    h.Select(h.group(2));  // 空组, without contacts: deleted after the question alone
+    trigger("GroupDel", okBox);
+    QCOMPARE(h.model()->rowCount(), 2);
+
+    h.Select(h.group(1));  // 同事, with contacts: the dialog, its contacts moved to 亲人
+    trigger("GroupDel", [](QWidget* modal) {
+      if (modal->objectName() != "TFormContactGroupDel") return;
+      modal->findChild<QRadioButton*>("RzRadioButtonNo")->click();
+      modal->findChild<QComboBox*>("RzComboBoxGroup")->setCurrentIndex(0);
+      modal->findChild<QPushButton*>("RzButtonGroupSubmit")->click();
+    });
+    QCOMPARE(h.Lines(), (QStringList{"亲人 [7]", "  13900000003(王五) [0]",
+                                     "  13800000001(张三) [0]", "  13900000004(赵六) [0]"}));
+  }
+
+  // A subscriber without groups adds through "新增联系人(&A)" and gets "默认".
+  void newContactWithoutGroupsMakesTheDefaultGroup() {
+    Harness h;
+    h.sim->Sql("DELETE FROM contacts; DELETE FROM contact_groups;");
+    std::string reply;
+    h.store().DeleteContact(kOwner, "", "", "", reply);
+    h.store().DeleteGroup(kOwner, "", reply);
+    h.w->ReloadContactTree();
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      QWidget* form = QApplication::activeModalWidget();
+      if (!form || form->objectName() != "TFormMemberAdd") return;
+      form->findChild<QLineEdit*>("RzEditMemberName")->setText(QStringLiteral("张三"));
+      form->findChild<QLineEdit*>("RzEditMemberTel")->setText("13800000001");
+      form->findChild<QPushButton*>("RzButtonGroupSubmit")->click();
+    });
+    poll.start(10);
+    h.w->findChild<QAction*>("N42")->trigger();
+    QCOMPARE(h.Lines(), (QStringList{"默认 [7]", "  13800000001(张三) [0]"}));
   }
 
   // Not a test: with VEDRA_PREVIEW=SECONDS the signed-in window stays on screen that long, with

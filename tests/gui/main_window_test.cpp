@@ -228,7 +228,7 @@ class MainWindowTest : public QObject {
     QVERIFY(action("N39")->isCheckable() && !action("N39")->isChecked());
     QCOMPARE(w.AutoLoginAction(), action("N39"));
     // Forms and commands that come later: present, not usable yet.
-    for (const char* later : {"N22", "A3", "N20", "N56", "N13", "E2", "I1", "N42", "C2", "N52"})
+    for (const char* later : {"N22", "A3", "N56", "N13", "E2", "I1", "C2", "N52"})
       QVERIFY2(!action(later)->isEnabled(), later);
     QVERIFY(!w.findChild<QMenu*>("MenuInbox")->menuAction()->isVisible());
     QVERIFY(!w.findChild<QMenu*>("MenuPhrases")->menuAction()->isVisible());

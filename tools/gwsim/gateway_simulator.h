@@ -99,6 +99,8 @@ class Simulator {
   //             content, msg_time, month YYYYMM, state; state "4" is deleted)
   //   phrase_classes (class_id, owner_isdn, class_name), phrases (phrase_id, class_id,
   //             owner_isdn, content), versions (version: what CheckVersion offers)
+  //   signup_refusals (user_isdn, result_code: what SignUp answers for that number, e.g.
+  //             "00000026", "00001013", "00000096")
   // Rules worth knowing: operations after sign-in act for the number that signed the request,
   // and a field naming the subscriber must be that number ("00000096" otherwise); a record of
   // another subscriber is "not found" ("00000002"); an unacceptable value is "00000003". The

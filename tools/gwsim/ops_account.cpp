@@ -28,6 +28,11 @@ Reply SignUp(OpContext& c) {
   const std::string& number = c.f[0];
   if (!IsMobileNumber(number)) return CodeOnly(code::kNotOperator);
   if (Active(c.db, number)) return CodeOnly(code::kExists);
+  // A number the operator will not sign up for a reason of its own (another network, a plan
+  // without the service, a request the operator judged expired or illegal).
+  std::string refusal =
+      c.db.Value("SELECT result_code FROM signup_refusals WHERE user_isdn = ?", {number});
+  if (!refusal.empty()) return CodeOnly(refusal);
   // The first password is the number's last six digits; the subscriber is told by SMS.
   std::string password = number.substr(number.size() - 6);
   c.db.Change(

@@ -80,11 +80,12 @@ Reply RemoveGroup(OpContext& c) {
     auto target = OwnedGroupId(c.db, owner, c.f[3]);
     if (!target) return CodeOnly(code::kNotFound);
     if (*target == *id) return CodeOnly(code::kBadValue);
-    // A number the target group already has is dropped rather than held twice in one group.
+    // A group holds a number once: the moved record replaces the one the target group had, as
+    // the client's own copy does when it repeats the move.
     c.db.Change(
         "DELETE FROM contacts WHERE group_id = ? AND member_isdn IN "
         "(SELECT member_isdn FROM contacts WHERE group_id = ?)",
-        {*id, *target});
+        {*target, *id});
     c.db.Change("UPDATE contacts SET group_id = ? WHERE group_id = ?", {*target, *id});
   }
   c.db.Change("DELETE FROM contacts WHERE group_id = ?", {*id});

@@ -43,6 +43,7 @@ CREATE TABLE IF NOT EXISTS phrases (
   owner_isdn TEXT NOT NULL, content TEXT NOT NULL DEFAULT '');
 CREATE INDEX IF NOT EXISTS phrases_owner ON phrases (owner_isdn, class_id);
 CREATE TABLE IF NOT EXISTS versions (version TEXT PRIMARY KEY);
+CREATE TABLE IF NOT EXISTS signup_refusals (user_isdn TEXT PRIMARY KEY, result_code TEXT NOT NULL);
 )sql");
 }
 

@@ -23,7 +23,8 @@ void RouteNotification(INotificationTarget& target, int code, const std::string&
         target.ClearContactTree();
         target.ReloadContactTree();
       } else if (first == notify::kContactAdd) {
-        target.ReloadContactTree();  // after the add-contact form, once that form exists
+        target.OpenAddContactForm();
+        target.ReloadContactTree();
       }
       break;
     case notify::kLocalMirror:

@@ -28,6 +28,9 @@ class INotificationTarget {
   // that signs nobody in (a test double) may leave them as they are.
   virtual void LoginSucceededServer() {}
   virtual void LoginSucceededLocal() {}
+  // Shows the add-contact form "新增联系人" modally (a number handed over in "contactisdn"
+  // preset); returns when it has closed. A test double may leave it as it is.
+  virtual void OpenAddContactForm() {}
 };
 
 // Handles one notification on the main thread. Unknown codes, keywords and names do nothing.

@@ -115,7 +115,10 @@ std::string MirrorLocalChange(TFrameLocalDataSmsGw& store, std::string_view owne
     store.ExecuteLocalOp(localop::kInsertContact, Join(v), reply);
   } else if (name == "ContactEdit") {
     store.ExecuteLocalOp(localop::kUpdateContact, Join(v), reply);
-    store.DeleteContact(owner, v[0], v[1], v[3], reply);
+    // Only the duplicates of the number in the group go. Without a group or a number the delete
+    // would match on the serial alone and remove the contact just edited.
+    if (!v[0].empty() && !v[1].empty() && !v[3].empty())
+      store.DeleteContact(owner, v[0], v[1], v[3], reply);
   } else if (name == "ContactDel") {
     store.DeleteContact(owner, v[0], "", "", reply);
   }

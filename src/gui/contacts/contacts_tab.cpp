@@ -115,7 +115,7 @@ ContactsTab::ContactsTab(QWidget* parent) : QWidget(parent) {
                                                    {"MemberDel", QStringLiteral("删除资料(&D)")},
                                                    {"MemberSend", QStringLiteral("发送短信(&S)")}};
   for (const auto& [name, text] : items) {
-    // The group and member dialogs arrive later; until then their items do nothing.
+    // The group and member items are connected by the main window's dialog commands.
     QAction* a = PopupMenuContact_->addAction(text);
     a->setObjectName(name);
   }

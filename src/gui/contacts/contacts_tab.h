@@ -62,8 +62,10 @@ class ContactsTab : public QWidget, public IContactTreeWindow {
   void Member_DBGridDblClick();
   void N41Click();
 
- private:
+ public:
   ContactTreeNode SelectedNode() const;
+
+ private:
   void ShowSearchPanel();
   // Hands `recipients` to the new-message function in "Contactisdn" and asks for its window.
   static void OpenNewMessage(const std::string& recipients);

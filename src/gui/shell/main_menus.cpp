@@ -65,7 +65,7 @@ MainMenus BuildMainMenus(QMenuBar* bar) {
   Later(menus.contacts, "E2", QStringLiteral("导出联系人(&E)..."));
   Later(menus.contacts, "I1", QStringLiteral("导入联系人(&I)..."));
   menus.contacts->addSeparator();
-  Later(menus.contacts, "N42", QStringLiteral("新增联系人(&A)"));
+  Entry(menus.contacts, "N42", QStringLiteral("新增联系人(&A)"));
   menus.contacts->addSeparator();
   Later(menus.contacts, "C2", QStringLiteral("删除所有组(&C)"));
 
@@ -84,7 +84,7 @@ MainMenus BuildMainMenus(QMenuBar* bar) {
   colours->addSeparator();
   Later(colours, "N52", QStringLiteral("自定义"));
   Later(menus.tools, "N56", QStringLiteral("热键设置"));
-  Later(menus.tools, "N20", QStringLiteral("修改密码"));
+  Entry(menus.tools, "N20", QStringLiteral("修改密码"));
   menus.tools->addSeparator();
   Folder(menus.tools, "MenuSent", QStringLiteral("已发短信"), "N59", "N13");
   Folder(menus.tools, "MenuDrafts", QStringLiteral("草 稿 箱"), "N60", "N14");

@@ -1,0 +1,31 @@
+#pragma once
+// The change-password form `TFormUpdatepdVedra`: the checks of "修    改", the gateway request
+// and the local password update. Texts GBK.
+#include <string>
+
+namespace vedra {
+
+class TFrameTcpSmsGw;
+class TFrameLocalDataSmsGw;
+class TGlobalVar;
+
+struct PasswordChangeOutcome {
+  std::string notice;  // empty: none
+  bool clearAndClose = false;
+};
+
+class ChangePasswordController {
+ public:
+  ChangePasswordController(TFrameTcpSmsGw& gateway, TFrameLocalDataSmsGw& store,
+                           TGlobalVar& globals)
+      : gateway_(gateway), store_(store), globals_(globals) {}
+  PasswordChangeOutcome Submit(const std::string& oldPassword, const std::string& newPassword,
+                               const std::string& confirmation);
+
+ private:
+  TFrameTcpSmsGw& gateway_;
+  TFrameLocalDataSmsGw& store_;
+  TGlobalVar& globals_;
+};
+
+}  // namespace vedra

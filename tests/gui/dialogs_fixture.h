@@ -1,0 +1,59 @@
+#pragma once
+// The dialogs against the simulator (../core/dialogs_world.h), offscreen: finding, filling and
+// clicking their controls, the notice shown, and answering a message box.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "../core/dialogs_world.h"
+#include "riser_window.h"
+
+namespace dialogtest {
+
+inline QStringList Q(const Strings& texts) {
+  QStringList out;
+  for (const std::string& t : texts) out << QString::fromStdString(t);
+  return out;
+}
+
+template <typename T = QWidget>
+T* Child(QWidget* w, const char* name) {
+  T* child = w->findChild<T*>(name);
+  if (!child) qFatal("no child %s", name);
+  return child;
+}
+
+inline void Type(QWidget* w, const char* name, const QString& text) {
+  Child<QLineEdit>(w, name)->setText(text);
+}
+inline void Click(QWidget* w, const char* name) { Child<QAbstractButton>(w, name)->click(); }
+inline QString Error(QWidget* w) { return Child<QLabel>(w, "LabelError")->text(); }
+
+inline QString NoticeText() {
+  vedra::TfrmRiser* riser = vedra::CurrentNotice();
+  return riser ? riser->findChild<QLabel*>("lblMessage")->text() : QString();
+}
+
+// Runs `action`, answering the message box it opens with its default button; the box's
+// caption and text, or an empty text when none opened.
+inline QString AnswerMessageBox(const std::function<void()>& action) {
+  QString seen;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      seen = box->windowTitle() + ":" + box->text();
+      box->done(QMessageBox::Ok);
+    }
+  });
+  watcher.start(10);
+  action();
+  return seen;
+}
+
+}  // namespace dialogtest
