@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/mydmloader.h"
+#include "contacts_io/form_import.h"
 #include "dispatch/single_instance.h"
 #include "gateway/gateway_services.h"
 #include "gateway/tcp_sms_gw.h"
@@ -57,6 +58,9 @@ void RegisterServices(ShellController& controller) {
   controller.SetServiceFactory(names::kFrameLocalDataSmsGw,
                                LocalDataStoreFactory(controller.ProgramFolder()));
   controller.SetServiceFactory(names::kFrameFtpSmsGw, FtpClientFactory());
+  controller.SetServiceFactory(names::kFormImportVedra, [](TNamedObjectList& list, const char* name) {
+    list.Add<TFormImportVedra>(name, new TFormImportVedra());
+  });
 }
 
 // A request made on the interface thread lets the window handle its pending events once before
