@@ -67,7 +67,8 @@ class Folder {
 };
 
 std::string Name(int i) {
-  static const char* const kSurnames[] = {"张", "王", "李", "赵", "陈", "刘", "杨", "黄", "周", "吴"};
+  static const char* const kSurnames[] = {"张", "王", "李", "赵", "陈",
+                                          "刘", "杨", "黄", "周", "吴"};
   static const char* const kGiven[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋"};
   return std::string(kSurnames[i % 10]) + kGiven[(i / 10) % 10] + kGiven[(i / 100) % 10];
 }
@@ -131,8 +132,8 @@ void ImportRequestsAlone(benchmark::State& state) {
     s.Empty();
     state.ResumeTiming();
     for (const ImportRow& r : rows.rows) {
-      const ContactDetails details{r[kPhone],    r[kContactName], r[kRemark],    "1",
-                                   r[kEmail],    r[kHomeAddr],    r[kHomePhone], r[kCorpAddr],
+      const ContactDetails details{r[kPhone],     r[kContactName], r[kRemark],    "1",
+                                   r[kEmail],     r[kHomeAddr],    r[kHomePhone], r[kCorpAddr],
                                    r[kCorpPhone], r[kCorpFax]};
       const std::string reply = s.gateway->AddContactWithGroup(r[kGroupName], kSubscriber, details);
       if (!reply.starts_with("00000000|")) {
@@ -174,19 +175,31 @@ void Export(benchmark::State& state, ExportFormat format) {
 
 }  // namespace
 
-BENCHMARK(ImportRun)->Name(kImportName)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportRun)
+    ->Name(kImportName)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ImportRequestsAlone)
     ->Name(std::string(kImportName) + "/baseline")
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Export, csv, ExportFormat::Csv)->Name("export 10000 csv")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Export, csv, ExportFormat::Csv)
+    ->Name("export 10000 csv")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Export, csv_utf8, ExportFormat::CsvUtf8)
     ->Name("export 10000 csv-utf8")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Export, htm, ExportFormat::Html)->Name("export 10000 htm")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Export, rtf, ExportFormat::Rtf)->Name("export 10000 rtf")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Export, xls, ExportFormat::Xls)->Name("export 10000 xls")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Export, htm, ExportFormat::Html)
+    ->Name("export 10000 htm")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Export, rtf, ExportFormat::Rtf)
+    ->Name("export 10000 rtf")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Export, xls, ExportFormat::Xls)
+    ->Name("export 10000 xls")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Export, xlsx, ExportFormat::Xlsx)
     ->Name("export 10000 xlsx")
     ->Unit(benchmark::kMillisecond);

@@ -58,9 +58,10 @@ void RegisterServices(ShellController& controller) {
   controller.SetServiceFactory(names::kFrameLocalDataSmsGw,
                                LocalDataStoreFactory(controller.ProgramFolder()));
   controller.SetServiceFactory(names::kFrameFtpSmsGw, FtpClientFactory());
-  controller.SetServiceFactory(names::kFormImportVedra, [](TNamedObjectList& list, const char* name) {
-    list.Add<TFormImportVedra>(name, new TFormImportVedra());
-  });
+  controller.SetServiceFactory(names::kFormImportVedra,
+                               [](TNamedObjectList& list, const char* name) {
+                                 list.Add<TFormImportVedra>(name, new TFormImportVedra());
+                               });
 }
 
 // A request made on the interface thread lets the window handle its pending events once before

@@ -28,9 +28,9 @@ TEST(ExportName, ExtensionRule) {
     ExportFormat format;
     const char* expected;
   } cases[] = {
-      {"联系人.CSV", ExportFormat::Csv, "联系人.CSV"},   {"联系人", ExportFormat::Csv, "联系人.csv"},
-      {"a.xlsx", ExportFormat::Xls, "a.xlsx.xls"},      {"a.htm", ExportFormat::Html, "a.htm"},
-      {"a.txt", ExportFormat::Rtf, "a.txt.rtf"},        {"a.XLSX", ExportFormat::Xlsx, "a.XLSX"},
+      {"联系人.CSV", ExportFormat::Csv, "联系人.CSV"}, {"联系人", ExportFormat::Csv, "联系人.csv"},
+      {"a.xlsx", ExportFormat::Xls, "a.xlsx.xls"},     {"a.htm", ExportFormat::Html, "a.htm"},
+      {"a.txt", ExportFormat::Rtf, "a.txt.rtf"},       {"a.XLSX", ExportFormat::Xlsx, "a.XLSX"},
       {"a.csv", ExportFormat::CsvUtf8, "a.csv"},
   };
   for (const Case& c : cases) EXPECT_EQ(ExportFileName(c.chosen, c.format), c.expected) << c.chosen;
@@ -80,8 +80,9 @@ TEST_F(ExportTest, CollectsEveryContactInColumnsOfTwentyBytes) {
 TEST_F(ExportTest, TextFormatsHoldTitlesAndEscapedValues) {
   const std::vector<ExportRow> rows = Rows();
   const std::string csv = CsvText(rows, false);
-  EXPECT_TRUE(csv.starts_with(ToGbk("组名称,联系人姓名,联系人电话,备注,性别,邮箱地址,家庭住址,"
-                                    "家庭电话,公司地址,公司电话,公司传真\r\n")));
+  EXPECT_TRUE(
+      csv.starts_with(ToGbk("组名称,联系人姓名,联系人电话,备注,性别,邮箱地址,家庭住址,"
+                            "家庭电话,公司地址,公司电话,公司传真\r\n")));
   EXPECT_NE(csv.find(ToGbk("\"李四,\"\"小李\"\"\"")), std::string::npos);
   const std::string utf8 = CsvText(rows, true);
   EXPECT_TRUE(utf8.starts_with("\xEF\xBB\xBF组名称,"));
@@ -99,7 +100,7 @@ TEST_F(ExportTest, TextFormatsHoldTitlesAndEscapedValues) {
   EXPECT_NE(rtf.find("\\u24352?\\u19977?"), std::string::npos);  // 张三
   EXPECT_NE(rtf.find("\\{1\\}\\\\"), std::string::npos);
   EXPECT_TRUE(std::all_of(rtf.begin(), rtf.end(), [](char c) { return c > 0; }));
-  EXPECT_EQ(std::count(rtf.begin(), rtf.end(), '{'), std::count(rtf.begin(), rtf.end(), '}') );
+  EXPECT_EQ(std::count(rtf.begin(), rtf.end(), '{'), std::count(rtf.begin(), rtf.end(), '}'));
 }
 
 TEST_F(ExportTest, FailedExportLeavesNoHalfFile) {
@@ -158,8 +159,8 @@ TEST_F(ExportTest, HtmlOpensInABrowser) {
   const std::string dom = Path("dom.txt");
   const std::string command =
       "chromium --headless --no-sandbox --disable-gpu --disable-background-networking "
-      "--user-data-dir='" + Path("profile") + "' --dump-dom 'file://" + path + "' > '" + dom +
-      "' 2>/dev/null";
+      "--user-data-dir='" +
+      Path("profile") + "' --dump-dom 'file://" + path + "' > '" + dom + "' 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string seen = ReadFile(dom);
   // The browser decoded the characters and kept the markup in the values as text.

@@ -75,8 +75,8 @@ class TransferFixture : public gwtest::GatewayFixture {
     for (const auto& c : contacts) {
       store->QueryGroup(kSubscriber, c[1], "", reply);
       const auto groups = vedra::QueryRecords(reply).value();
-      out.push_back({groups.empty() ? "?" : vedra::FromGbk(groups[0][2]), c[3],
-                     vedra::FromGbk(c[4])});
+      out.push_back(
+          {groups.empty() ? "?" : vedra::FromGbk(groups[0][2]), c[3], vedra::FromGbk(c[4])});
     }
     return out;
   }

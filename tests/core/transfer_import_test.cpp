@@ -55,13 +55,10 @@ TEST_F(ImportTest, RowsReachServerAndStoreWithTheServersIds) {
 
 TEST_F(ImportTest, BothFailureKindsInOneReport) {
   // Rows 2 and 5 have bad numbers (hyphens, empty); row 7 is already in its group.
-  const ImportOutcome outcome = Import({Row({"朋友", "甲", "13900000001"}),
-                                        Row({"朋友", "乙", "139-0000-0002"}),
-                                        Row({"朋友", "丙", "13900000003"}),
-                                        Row({"朋友", "丁", "13900000004"}),
-                                        Row({}),
-                                        Row({"同事", "戊", "13900000001"}),
-                                        Row({"朋友", "己", "13900000003"})});
+  const ImportOutcome outcome =
+      Import({Row({"朋友", "甲", "13900000001"}), Row({"朋友", "乙", "139-0000-0002"}),
+              Row({"朋友", "丙", "13900000003"}), Row({"朋友", "丁", "13900000004"}), Row({}),
+              Row({"同事", "戊", "13900000001"}), Row({"朋友", "己", "13900000003"})});
   EXPECT_EQ(FromGbk(outcome.Report()),
             "第2行、第5行因\"联系人电话\"不规则或为空，导入失败；"
             "第7行13900000003因同组重号，导入失败。");
@@ -116,7 +113,8 @@ TEST_F(ImportTest, CancelStopsAfterTheCurrentRowAndStillReports) {
   EXPECT_EQ(outcome.processed, 2u);
   EXPECT_EQ(outcome.imported, 1u);
   EXPECT_EQ(FromGbk(outcome.Report()),
-            "第1行因\"联系人电话\"不规则或为空，导入失败。导入已取消（共3行，已处理2行，导入1个联系人）。");
+            "第1行因\"联系人电话\"不规则或为空，导入失败。导入已取消（共3行，已处理2行，导入1个联系"
+            "人）。");
 }
 
 TEST_F(ImportTest, ContactOnServerButNotStoredLocallyIsReported) {

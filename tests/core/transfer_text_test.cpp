@@ -71,8 +71,9 @@ TEST(ImportText, EncodingsAreDetected) {
     utf16le += static_cast<char>(u & 0xFF);
     utf16le += static_cast<char>(u >> 8);
   }
-  for (const Case& c : {Case{"GBK", gbk}, Case{"UTF-8", utf8}, Case{"UTF-8 with BOM", "\xEF\xBB\xBF" + utf8},
-                        Case{"UTF-16LE with BOM", utf16le}}) {
+  for (const Case& c :
+       {Case{"GBK", gbk}, Case{"UTF-8", utf8}, Case{"UTF-8 with BOM", "\xEF\xBB\xBF" + utf8},
+        Case{"UTF-16LE with BOM", utf16le}}) {
     const ImportRows r = ReadBytes("a.txt", c.bytes);
     ASSERT_TRUE(r.ok()) << c.what;
     ASSERT_EQ(r.rows.size(), 1u) << c.what;
@@ -84,7 +85,9 @@ TEST(ImportText, BrokenBytesNeverSwallowASeparator) {
   // A lone GBK lead byte before the comma, and a broken UTF-8 sequence: both become "?".
   const std::vector<ImportRow> rows = ReadTextLines(*DecodeTextFile("g,\x81,139\n"));
   EXPECT_EQ(rows[0], Row({"g", "?", "139"}));
-  EXPECT_EQ(RepairGbk("a\xFF" "b\xD5\xC5"), "a?b\xD5\xC5");
+  EXPECT_EQ(RepairGbk("a\xFF"
+                      "b\xD5\xC5"),
+            "a?b\xD5\xC5");
 }
 
 TEST(ImportCsv, QuotedFieldsAndHeading) {
@@ -106,7 +109,8 @@ TEST(ImportCsv, QuotedFieldsAndHeading) {
 TEST(ImportFile, BadFilesGetAMessage) {
   std::string binary(4000, '\0');
   for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7);
-  const std::string truncatedXls = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, 'x');
+  const std::string truncatedXls =
+      std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, 'x');
   struct Case {
     const char* name;
     std::string bytes;
@@ -154,10 +158,10 @@ TEST(ImportVCard, Version21WithQuotedPrintableChinese) {
       "END:VCARD\r\n";
   const std::vector<ImportRow> rows = ReadVCards(file);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(Utf8(rows[0]), Utf8(Row({"默认", "张三", "13912345678", "", "", "zs@example.cn", "",
-                                     "01088881234"})));
-  EXPECT_EQ(Utf8(rows[1]), Utf8(Row({"默认", "李四", "13912345679", "", "", "", "", "", "",
-                                     "2155550000"})));
+  EXPECT_EQ(Utf8(rows[0]),
+            Utf8(Row({"默认", "张三", "13912345678", "", "", "zs@example.cn", "", "01088881234"})));
+  EXPECT_EQ(Utf8(rows[1]),
+            Utf8(Row({"默认", "李四", "13912345679", "", "", "", "", "", "", "2155550000"})));
 }
 
 TEST(ImportVCard, Versions30And40) {
@@ -172,8 +176,8 @@ TEST(ImportVCard, Versions30And40) {
       "BEGIN:VCARD\nVERSION:4.0\nFN:没有号码\nEMAIL:x@y.cn\nEND:VCARD\n";
   const std::vector<ImportRow> rows = ReadVCards(file);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(Utf8(rows[0]), Utf8(Row({"同事", "王 五", "13912345680", "第一行\n第二行, 完", "女",
-                                     "", "", "", "人民路1号 上海 200000 中国", "", "0201"})));
+  EXPECT_EQ(Utf8(rows[0]), Utf8(Row({"同事", "王 五", "13912345680", "第一行\n第二行, 完", "女", "",
+                                     "", "", "人民路1号 上海 200000 中国", "", "0201"})));
   EXPECT_EQ(rows[1][kPhone], "13912345681");
   EXPECT_EQ(rows[2][kContactName], ToGbk("没有号码"));
   EXPECT_EQ(rows[2][kPhone], "");  // the import reports it as a bad number

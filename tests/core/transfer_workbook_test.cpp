@@ -141,8 +141,8 @@ TEST(ImportWorkbook, TruncatedWorkbooksGetAMessage) {
   WriteXlsxFixture(xlsx);
   const std::string xlsBytes = XlsWorkbook({ExportRow{}}).value();
   const std::string xlsxBytes = transfertest::ReadFile(xlsx);
-  for (const std::string& bytes : {xlsBytes.substr(0, xlsBytes.size() / 2),
-                                   xlsxBytes.substr(0, xlsxBytes.size() / 2)}) {
+  for (const std::string& bytes :
+       {xlsBytes.substr(0, xlsBytes.size() / 2), xlsxBytes.substr(0, xlsxBytes.size() / 2)}) {
     const std::string path = (folder.path() / "cut").string();
     transfertest::WriteFile(path, bytes);
     const ImportRows r = ReadImportFile(path);

@@ -165,9 +165,10 @@ class ImportWizardTest : public QObject {
     Shot(&w, "import-progress.png");
     sim->SetFault(gwsim::Fault::None);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
-    QCOMPARE(reports, QStringList{QStringLiteral(
-                          "第41行因\"联系人电话\"不规则或为空，导入失败；第42行13900000000因同组重号，"
-                          "导入失败。")});
+    QCOMPARE(reports,
+             QStringList{QStringLiteral(
+                 "第41行因\"联系人电话\"不规则或为空，导入失败；第42行13900000000因同组重号，"
+                 "导入失败。")});
     QCOMPARE(counter.imports.load(), 1);
     QVERIFY(!w.isVisible());
     QVERIFY(Child<QWidget>(&w, "RzPanelStytle")->isVisible() || !w.isVisible());
@@ -182,7 +183,8 @@ class ImportWizardTest : public QObject {
     const QString file = dir->filePath("many.csv");
     QFile out(file);
     QVERIFY(out.open(QIODevice::WriteOnly));
-    for (int i = 0; i < 30; ++i) out.write(QByteArray("g,n,139000001") + QByteArray::number(10 + i) + "\r\n");
+    for (int i = 0; i < 30; ++i)
+      out.write(QByteArray("g,n,139000001") + QByteArray::number(10 + i) + "\r\n");
     out.close();
     TFormImportVedra& w = *wizard;
     w.show();
@@ -265,9 +267,10 @@ class ImportWizardTest : public QObject {
       *filter = filters.split(";;").at(3);  // Microsoft Excel Workbook (*.xls)
       return chosen;
     });
-    QVERIFY(offered.startsWith(QStringLiteral("Comma separated values (*.csv);;HTML file (*.htm);;"
-                                              "Rich Text Format (*.rtf);;Microsoft Excel Workbook "
-                                              "(*.xls)")));
+    QVERIFY(
+        offered.startsWith(QStringLiteral("Comma separated values (*.csv);;HTML file (*.htm);;"
+                                          "Rich Text Format (*.rtf);;Microsoft Excel Workbook "
+                                          "(*.xls)")));
     const transfer::ImportRows back = transfer::ReadImportFile((chosen + ".xls").toStdString());
     QVERIFY(back.ok());
     QCOMPARE(back.rows.size(), std::size_t{1});

@@ -46,7 +46,8 @@ int RunImport(Context& ctx, const std::vector<std::string>& args) {
 
 // The format by name, else by the file's extension.
 std::optional<ExportFormat> FormatFor(const std::string& name, const std::string& path) {
-  const std::string key = name.empty() ? std::filesystem::path(path).extension().string() : "." + name;
+  const std::string key =
+      name.empty() ? std::filesystem::path(path).extension().string() : "." + name;
   const std::pair<const char*, ExportFormat> formats[] = {
       {".csv", ExportFormat::Csv},   {".csv-utf8", ExportFormat::CsvUtf8},
       {".htm", ExportFormat::Html},  {".html", ExportFormat::Html},

@@ -38,18 +38,21 @@ const QString kCancelCaption = QStringLiteral("取    消");
 const QString kBackCaption = QStringLiteral("上一步");
 
 const QString kExcelExplain = QStringLiteral(
-    "导入文件采用Excel文件格式（*.xls）,每行单元格依次为（组名，联系人名称，联系人电话，备注，性别，"
-    "邮箱地址，家庭住址，家庭电话，公司地址，公司电话，公司传真，此为第一行），其中组名，联系人名称、"
+    "导入文件采用Excel文件格式（*.xls）,"
+    "每行单元格依次为（组名，联系人名称，联系人电话，备注，性别，"
+    "邮箱地址，家庭住址，家庭电话，公司地址，公司电话，公司传真，此为第一行），其中组名，联系人名称"
+    "、"
     "联系人电话为必填");
 const QString kTextExplain = QStringLiteral(
-    "导入文件采用文本文档格式（*.txt）,输入规则为（组名，联系人名称，联系人电话，备注，性别，邮箱地址，"
+    "导入文件采用文本文档格式（*.txt）,"
+    "输入规则为（组名，联系人名称，联系人电话，备注，性别，邮箱地址，"
     "家庭住址，家庭电话，公司地址，公司电话，公司传真），其中组名，联系人名称、联系人电话为必填");
 
 // The specified filter first; the formats people also have beside it.
-const QString kExcelFilters = QStringLiteral(
-    "Microsoft Excel (*.xls);;Excel 工作簿 (*.xlsx);;所有文件 (*)");
-const QString kTextFilters = QStringLiteral(
-    "文本文档 (*.txt);;CSV 文件 (*.csv);;vCard 名片 (*.vcf);;所有文件 (*)");
+const QString kExcelFilters =
+    QStringLiteral("Microsoft Excel (*.xls);;Excel 工作簿 (*.xlsx);;所有文件 (*)");
+const QString kTextFilters =
+    QStringLiteral("文本文档 (*.txt);;CSV 文件 (*.csv);;vCard 名片 (*.vcf);;所有文件 (*)");
 
 QLabel* Heading(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -86,8 +89,8 @@ void TFormImportVedra::BuildLayout() {
   RzPanelStytle->setObjectName("RzPanelStytle");
   auto* step1 = new QVBoxLayout(RzPanelStytle);
   step1->setContentsMargins(0, 0, 0, 0);
-  step1->addWidget(Heading(QStringLiteral("欢迎使用联系人导入向导，本软件支持两种文件导入格式"),
-                           RzPanelStytle));
+  step1->addWidget(
+      Heading(QStringLiteral("欢迎使用联系人导入向导，本软件支持两种文件导入格式"), RzPanelStytle));
   auto* group = new QGroupBox(QStringLiteral("格式"), RzPanelStytle);
   group->setObjectName("RzRadioGroupStytle");
   auto* columns = new QGridLayout(group);
@@ -142,6 +145,14 @@ void TFormImportVedra::BuildLayout() {
   ProgressBar1->setObjectName("ProgressBar1");
   ProgressBar1->setFormat(QStringLiteral("%v / %m"));
   step2->addWidget(ProgressBar1);
+  auto* hint = new QLabel(
+      QStringLiteral("每一行先添加到服务器，再保存到本机。导入时关闭本窗口，将在当前行完成后停止，"
+                     "并报告已完成的部分。"),
+      RzPanelFile);
+  hint->setObjectName("LabelImportHint");
+  hint->setWordWrap(true);
+  hint->setEnabled(false);  // drawn in the muted colour of a note
+  step2->addWidget(hint);
   step2->addStretch();
   root->addWidget(RzPanelFile, 1);
 
@@ -188,6 +199,7 @@ void TFormImportVedra::ShowStep1() {
   RzButtonEditFile->clear();
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);  // a count only while rows are being imported
   RzButtonCacel->setText(kCancelCaption);
 }
 
@@ -197,10 +209,9 @@ void TFormImportVedra::RzRadioGroupStytleClick() {
 
 void TFormImportVedra::RzButtonEditFileButtonClick() {
   const QString filters = format_ == "txt" ? kTextFilters : kExcelFilters;
-  const QString path =
-      open_ ? open_(filters)
-            : QFileDialog::getOpenFileName(this, QStringLiteral("选择要导入的文件"), QString(),
-                                           filters);
+  const QString path = open_ ? open_(filters)
+                             : QFileDialog::getOpenFileName(
+                                   this, QStringLiteral("选择要导入的文件"), QString(), filters);
   if (!path.isEmpty()) RzButtonEditFile->setText(path);
 }
 
@@ -214,18 +225,18 @@ void TFormImportVedra::RzButton1Click() {
   const bool excel = format_ == "excel";
   const QString resource = excel ? QStringLiteral(":/templates/contacts_template.xls")
                                  : QStringLiteral(":/templates/contacts_template.txt");
-  const QString filter = excel ? QStringLiteral("Microsoft Excel (*.xls)")
-                               : QStringLiteral("文本文档 (*.txt)");
-  const QString suggested = excel ? QStringLiteral("联系人导入模板.xls")
-                                  : QStringLiteral("联系人导入模板.txt");
-  const QString path = save_ ? save_(filter)
-                             : QFileDialog::getSaveFileName(this, QStringLiteral("保存模板"),
-                                                            suggested, filter);
+  const QString filter =
+      excel ? QStringLiteral("Microsoft Excel (*.xls)") : QStringLiteral("文本文档 (*.txt)");
+  const QString suggested =
+      excel ? QStringLiteral("联系人导入模板.xls") : QStringLiteral("联系人导入模板.txt");
+  const QString path =
+      save_ ? save_(filter)
+            : QFileDialog::getSaveFileName(this, QStringLiteral("保存模板"), suggested, filter);
   if (path.isEmpty()) return;
   QFile::remove(path);
   if (QFile::copy(resource, path)) {
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                    QFile::ReadOther);
+    QFile::setPermissions(
+        path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     ShowNotice(QStringLiteral("模板已保存"));
   } else {
     ShowNotice(QStringLiteral("模板保存失败：") + path);
@@ -277,6 +288,7 @@ void TFormImportVedra::StartImport(const QString& path) {
   SetControlsEnabled(false);
   ProgressBar1->setRange(0, 1);
   ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(true);
   cancel_ = std::make_shared<std::atomic<bool>>(false);
   worker_ = std::thread([this, file = path.toStdString(), gateway = gateway_, store = store_,
                          isdn = isdn_, cancel = cancel_] {
@@ -285,14 +297,14 @@ void TFormImportVedra::StartImport(const QString& path) {
     if (rows.ok()) {
       transfer::ContactImport import(*gateway, *store, isdn);
       outcome = import.Run(rows.rows, [this, cancel](std::size_t done, std::size_t total) {
-        QMetaObject::invokeMethod(this, [this, done, total] { OnProgress(done, total); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, done, total] { OnProgress(done, total); }, Qt::QueuedConnection);
         return !*cancel;
       });
     }
     const QString error = Q(rows.error);
-    QMetaObject::invokeMethod(this, [this, error, outcome] { OnFinished(error, outcome); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, error, outcome] { OnFinished(error, outcome); }, Qt::QueuedConnection);
   });
 }
 
@@ -301,12 +313,14 @@ void TFormImportVedra::OnProgress(std::size_t done, std::size_t total) {
   ProgressBar1->setValue(static_cast<int>(done));
 }
 
-void TFormImportVedra::OnFinished(const QString& readError, const transfer::ImportOutcome& outcome) {
+void TFormImportVedra::OnFinished(const QString& readError,
+                                  const transfer::ImportOutcome& outcome) {
   JoinWorker();
   SetControlsEnabled(true);
   if (!readError.isEmpty()) {
     // Nothing was sent: the wizard stays on its file step so that another file can be chosen.
     ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
     Report(readError);
     emit importFinished();
     return;

@@ -22,11 +22,12 @@ std::string Trimmed(std::string_view s) {
 }
 
 bool IsDigits(const std::string& s) {
-  return !s.empty() &&
-         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string RowEntry(std::size_t index) { return Text("第") + std::to_string(index + 1) + Text("行"); }
+std::string RowEntry(std::size_t index) {
+  return Text("第") + std::to_string(index + 1) + Text("行");
+}
 
 // A field holding "|" would add a field to the request, one holding "#" a column to the record
 // the server and the local store give back; a row beyond kMaxRowBytes is no contact.
@@ -81,8 +82,7 @@ std::string ImportOutcome::Summary() const {
          Text("行");
 }
 
-ContactImport::ContactImport(TFrameTcpSmsGw& gateway, TFrameLocalDataSmsGw& store,
-                             std::string isdn)
+ContactImport::ContactImport(TFrameTcpSmsGw& gateway, TFrameLocalDataSmsGw& store, std::string isdn)
     : gateway_(gateway), store_(store), isdn_(std::move(isdn)) {}
 
 ImportOutcome ContactImport::Run(const std::vector<ImportRow>& rows, const Progress& progress) {
@@ -117,7 +117,7 @@ bool ContactImport::ImportOne(std::size_t index, const ImportRow& row, ImportOut
   // to the same group, under the same name on the server and here.
   const std::string groupName = row[kGroupName].empty() ? Text("默认") : row[kGroupName];
   const std::string sex = SexCode(row[kSex]);
-  ContactDetails details{phone,           row[kContactName], row[kRemark],   sex,
+  ContactDetails details{phone,           row[kContactName], row[kRemark],    sex,
                          row[kEmail],     row[kHomeAddr],    row[kHomePhone], row[kCorpAddr],
                          row[kCorpPhone], row[kCorpFax]};
   const std::string reply = gateway_.AddContactWithGroup(groupName, isdn_, details);

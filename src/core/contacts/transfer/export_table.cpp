@@ -41,9 +41,9 @@ std::string SexText(const std::string& code) {
 
 ExportRow RowOf(const std::string& groupName, const Record& c) {
   auto column = [&](std::size_t i) { return i < c.size() ? Cut(c[i]) : std::string(); };
-  return {Cut(groupName),        column(kMemberName),      column(kMemberIsdn),
-          column(kRemarkColumn), SexText(column(kSexColumn)), column(kEmailColumn),
-          column(kHomeAddrColumn), column(kHomePhoneColumn), column(kCorpAddrColumn),
+  return {Cut(groupName),           column(kMemberName),         column(kMemberIsdn),
+          column(kRemarkColumn),    SexText(column(kSexColumn)), column(kEmailColumn),
+          column(kHomeAddrColumn),  column(kHomePhoneColumn),    column(kCorpAddrColumn),
           column(kCorpPhoneColumn), column(kCorpFaxColumn)};
 }
 
@@ -104,10 +104,10 @@ const char* ExportExtension(ExportFormat format) {
 
 std::string ExportFileName(const std::string& chosen, ExportFormat format) {
   const std::string extension = ExportExtension(format);
-  const bool has =
-      chosen.size() >= extension.size() &&
-      std::equal(extension.begin(), extension.end(), chosen.end() - static_cast<long>(extension.size()),
-                 [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+  const bool has = chosen.size() >= extension.size() &&
+                   std::equal(extension.begin(), extension.end(),
+                              chosen.end() - static_cast<long>(extension.size()),
+                              [](char a, char b) { return std::tolower(a) == std::tolower(b); });
   return has ? chosen : chosen + "." + extension;
 }
 

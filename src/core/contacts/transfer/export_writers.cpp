@@ -31,12 +31,23 @@ std::string HtmlEscaped(const std::string& utf8) {
   std::string out;
   for (const char c : utf8) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -108,11 +119,12 @@ bool WriteXlsx(const std::vector<ExportRow>& rows, const std::string& path) {
   const auto putRow = [&](lxw_row_t r, const ExportRow& cells) {
     for (lxw_col_t c = 0; c < kExportColumns && ok; ++c)
       if (!cells[c].empty())
-        ok = worksheet_write_string(sheet, r, c, FromGbk(cells[c]).c_str(), nullptr) ==
-             LXW_NO_ERROR;
+        ok =
+            worksheet_write_string(sheet, r, c, FromGbk(cells[c]).c_str(), nullptr) == LXW_NO_ERROR;
   };
   if (ok) putRow(0, ExportTitles());
-  for (std::size_t r = 0; r < rows.size() && ok; ++r) putRow(static_cast<lxw_row_t>(r + 1), rows[r]);
+  for (std::size_t r = 0; r < rows.size() && ok; ++r)
+    putRow(static_cast<lxw_row_t>(r + 1), rows[r]);
   return workbook_close(workbook) == LXW_NO_ERROR && ok;
 }
 
@@ -140,7 +152,8 @@ std::string HtmlText(const std::vector<ExportRow>& rows) {
       "</title>\n<style>table{border-collapse:collapse}th,td{border:1px solid #999;"
       "padding:2px 6px;white-space:nowrap}th{background:#eee}</style>\n</head>\n<body>\n"
       "<table>\n<thead>\n<tr>";
-  for (const std::string& title : ExportTitles()) out += "<th>" + HtmlEscaped(FromGbk(title)) + "</th>";
+  for (const std::string& title : ExportTitles())
+    out += "<th>" + HtmlEscaped(FromGbk(title)) + "</th>";
   out += "</tr>\n</thead>\n<tbody>\n";
   for (const ExportRow& row : rows) {
     out += "<tr>";
@@ -179,17 +192,27 @@ std::string ExportContacts(const std::vector<ExportRow>& rows, ExportFormat form
   } else {
     std::string data;
     switch (format) {
-      case ExportFormat::Csv: data = CsvText(rows, false); break;
-      case ExportFormat::CsvUtf8: data = CsvText(rows, true); break;
-      case ExportFormat::Html: data = HtmlText(rows); break;
-      case ExportFormat::Rtf: data = RtfText(rows); break;
+      case ExportFormat::Csv:
+        data = CsvText(rows, false);
+        break;
+      case ExportFormat::CsvUtf8:
+        data = CsvText(rows, true);
+        break;
+      case ExportFormat::Html:
+        data = HtmlText(rows);
+        break;
+      case ExportFormat::Rtf:
+        data = RtfText(rows);
+        break;
       case ExportFormat::Xls: {
         std::optional<std::string> workbook = XlsWorkbook(rows);
-        if (!workbook) return Text("联系人超过65535个，Excel 97-2003工作簿放不下，请导出为xlsx或csv文件");
+        if (!workbook)
+          return Text("联系人超过65535个，Excel 97-2003工作簿放不下，请导出为xlsx或csv文件");
         data = std::move(*workbook);
         break;
       }
-      case ExportFormat::Xlsx: break;
+      case ExportFormat::Xlsx:
+        break;
     }
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {

@@ -51,8 +51,7 @@ ImportRows ReadImportFile(const std::string& path) {
     result.rows = ReadVCards(bytes);
   } else {
     std::optional<std::string> text = DecodeTextFile(bytes);
-    if (!text)
-      return Failed("文件不是文本文件，也不是Excel工作簿或vCard名片文件，无法导入");
+    if (!text) return Failed("文件不是文本文件，也不是Excel工作簿或vCard名片文件，无法导入");
     result.rows = EndsWithNoCase(path, ".csv") ? ReadCsv(*text) : ReadTextLines(*text);
   }
   if (result.ok() && result.rows.size() > kMaxImportRows) {

@@ -14,7 +14,8 @@ std::string Utf16ToUtf8(std::string_view bytes, bool littleEndian) {
   std::string out;
   out.reserve(bytes.size());
   auto unit = [&](std::size_t i) -> unsigned {
-    return littleEndian ? At(bytes, i) | (At(bytes, i + 1) << 8) : (At(bytes, i) << 8) | At(bytes, i + 1);
+    return littleEndian ? At(bytes, i) | (At(bytes, i + 1) << 8)
+                        : (At(bytes, i) << 8) | At(bytes, i + 1);
   };
   auto put = [&](unsigned cp) {
     if (cp < 0x80) {

@@ -23,10 +23,10 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 }
 
 struct Property {
-  std::string name;                 // upper case, group prefix ("item1.") removed
-  std::vector<std::string> types;   // upper case: TYPE values and bare 2.1 parameters
-  std::string encoding, charset;    // upper case
-  std::string value;                // raw
+  std::string name;                // upper case, group prefix ("item1.") removed
+  std::vector<std::string> types;  // upper case: TYPE values and bare 2.1 parameters
+  std::string encoding, charset;   // upper case
+  std::string value;               // raw
 };
 
 // Logical lines: a line break followed by a blank or tab continues the line (3.0, 4.0); a

@@ -35,8 +35,6 @@ void CarryDownGroupNames(std::vector<ImportRow>& rows) {
   }
 }
 
-std::string TooManyRowsMessage() {
-  return Text("文件的行数超过100000行，请分成几个文件导入");
-}
+std::string TooManyRowsMessage() { return Text("文件的行数超过100000行，请分成几个文件导入"); }
 
 }  // namespace vedra::transfer

@@ -43,7 +43,8 @@ ImportRows ReadXls(const std::string& path) {
   }
   std::unique_ptr<const void, Closer> handle(raw);
   unsigned int info = 0;
-  if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
+  if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
+      info == FREEXL_BIFF_OBFUSCATED) {
     result.error = Text("Excel文件有密码保护，请先取消密码再导入");
     return result;
   }

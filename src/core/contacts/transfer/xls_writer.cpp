@@ -86,8 +86,8 @@ std::string Font() {
 
 std::string Xf(bool style) {
   std::string x;
-  Put16(x, 0);                     // font 0
-  Put16(x, 0);                     // format "General"
+  Put16(x, 0);                        // font 0
+  Put16(x, 0);                        // format "General"
   Put16(x, style ? 0xFFF5 : 0x0001);  // a style, or a cell format with the Normal style
   x += std::string(12, '\0');
   Put16(x, 0x20C0);  // pattern colours: automatic
@@ -106,10 +106,10 @@ std::string WorkbookStream(const std::vector<ExportRow>& rows) {
   Record(globals, 0x003D, window);
   for (int i = 0; i < 5; ++i) Record(globals, 0x0031, Font());
   for (int i = 0; i < 15; ++i) Record(globals, 0x00E0, Xf(true));
-  Record(globals, 0x00E0, Xf(false));  // index 15: the cells' format
+  Record(globals, 0x00E0, Xf(false));                           // index 15: the cells' format
   Record(globals, 0x0293, std::string("\x00\x80\x00\xFF", 4));  // the built-in Normal style
   const std::u16string sheetName = Utf16(Text("联系人"));
-  std::string sheetEntry(4, '\0');  // the worksheet's position, filled in below
+  std::string sheetEntry(4, '\0');     // the worksheet's position, filled in below
   sheetEntry += std::string(2, '\0');  // visible worksheet
   sheetEntry += static_cast<char>(sheetName.size());
   PutChars(sheetEntry, sheetName);
@@ -118,7 +118,8 @@ std::string WorkbookStream(const std::vector<ExportRow>& rows) {
   Record(globals, 0x000A, "");
 
   const std::uint32_t sheetAt = static_cast<std::uint32_t>(globals.size());
-  for (int i = 0; i < 4; ++i) globals[boundSheetAt + i] = static_cast<char>((sheetAt >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    globals[boundSheetAt + i] = static_cast<char>((sheetAt >> (8 * i)) & 0xFF);
 
   std::string& out = globals;
   Record(out, 0x0809, Bof(0x0010));
@@ -222,8 +223,8 @@ std::string CompoundFile(std::string stream) {
   std::string file = header;
   file += stream;
   std::string directory = DirectoryEntry(u"Root Entry", 5, 1, kEnd, 0);
-  directory += DirectoryEntry(u"Workbook", 2, kNoStream, 0,
-                              static_cast<std::uint32_t>(stream.size()));
+  directory +=
+      DirectoryEntry(u"Workbook", 2, kNoStream, 0, static_cast<std::uint32_t>(stream.size()));
   std::string unused = DirectoryEntry(u"", 0, kNoStream, 0, 0);
   unused[64] = unused[65] = '\0';
   directory += unused + unused;

@@ -89,7 +89,8 @@ std::string ActiveSheetPath(zip_t* zip, const Relations& relations) {
     if (k != XmlTokens::Kind::Start) continue;
     if (t.name() == "workbookView") {
       const std::string tab = t.Attribute("activeTab");
-      if (!tab.empty() && tab.size() < 6 && tab.find_first_not_of("0123456789") == std::string::npos)
+      if (!tab.empty() && tab.size() < 6 &&
+          tab.find_first_not_of("0123456789") == std::string::npos)
         active = std::stoul(tab);
     } else if (t.name() == "sheet") {
       sheets.push_back(t.Attribute("id"));
@@ -104,9 +105,9 @@ std::string ActiveSheetPath(zip_t* zip, const Relations& relations) {
 // The shared strings in order; the text of every <t> of an <si>, rich runs joined.
 std::vector<std::string> ReadSharedStrings(zip_t* zip, const Relations& relations) {
   std::vector<std::string> strings;
-  const auto xml = ReadPart(
-      zip, relations.sharedStrings.empty() ? "xl/sharedStrings.xml"
-                                           : PartPath(relations.sharedStrings));
+  const auto xml =
+      ReadPart(zip, relations.sharedStrings.empty() ? "xl/sharedStrings.xml"
+                                                    : PartPath(relations.sharedStrings));
   if (!xml) return strings;
   XmlTokens t(*xml);
   bool inText = false, inPhonetic = false;
@@ -144,7 +145,8 @@ std::optional<std::size_t> RowNumber(const std::string& text) {
 
 ImportRows ReadXlsxBytes(std::string_view bytes) {
   ImportRows result;
-  const std::string damaged = Text("无法读取Excel文件：文件已损坏、不完整或不是Excel工作簿（*.xlsx）");
+  const std::string damaged =
+      Text("无法读取Excel文件：文件已损坏、不完整或不是Excel工作簿（*.xlsx）");
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -160,7 +162,8 @@ ImportRows ReadXlsxBytes(std::string_view bytes) {
     return result;
   }
   const Relations relations = ReadRelations(zip.get());
-  const std::optional<std::string> sheet = ReadPart(zip.get(), ActiveSheetPath(zip.get(), relations));
+  const std::optional<std::string> sheet =
+      ReadPart(zip.get(), ActiveSheetPath(zip.get(), relations));
   if (!sheet) {
     result.error = damaged;
     return result;
