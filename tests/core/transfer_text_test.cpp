@@ -61,7 +61,6 @@ TEST(ImportText, FullWidthCommaIsFoundByCharacterOnly) {
 TEST(ImportText, EncodingsAreDetected) {
   const std::string utf8 = "朋友,张三,13912345678\n";
   const std::string gbk = ToGbk(utf8);
-  const std::string expected = gbk;
   struct Case {
     const char* what;
     std::string bytes;
@@ -173,14 +172,17 @@ TEST(ImportVCard, Versions30And40) {
       "END:VCARD\n"
       "BEGIN:VCARD\nVERSION:4.0\nFN:赵六\nTEL;VALUE=uri;TYPE=\"cell,voice\":tel:+86-139-1234-5681\n"
       "END:VCARD\n"
-      "BEGIN:VCARD\nVERSION:4.0\nFN:没有号码\nEMAIL:x@y.cn\nEND:VCARD\n";
+      "BEGIN:VCARD\nVERSION:4.0\nFN:没有号码\nEMAIL:x@y.cn\nEND:VCARD\n"
+      "BEGIN:VCARD\nVERSION:3.0\nN:Smith;John;Q;Dr.;\nTEL:+1 555 0100\nEND:VCARD\n";
   const std::vector<ImportRow> rows = ReadVCards(file);
-  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(Utf8(rows[0]), Utf8(Row({"同事", "王 五", "13912345680", "第一行\n第二行, 完", "女", "",
                                      "", "", "人民路1号 上海 200000 中国", "", "0201"})));
   EXPECT_EQ(rows[1][kPhone], "13912345681");
   EXPECT_EQ(rows[2][kContactName], ToGbk("没有号码"));
   EXPECT_EQ(rows[2][kPhone], "");  // the import reports it as a bad number
+  EXPECT_EQ(rows[3][kContactName], "John Smith Q");
+  EXPECT_EQ(rows[3][kPhone], "+15550100");  // not a Chinese number: reported, not guessed at
 }
 
 TEST(ImportVCard, FoundByContentAndTruncatedCardsCount) {

@@ -48,7 +48,7 @@ const QString kTextExplain = QStringLiteral(
     "输入规则为（组名，联系人名称，联系人电话，备注，性别，邮箱地址，"
     "家庭住址，家庭电话，公司地址，公司电话，公司传真），其中组名，联系人名称、联系人电话为必填");
 
-// The specified filter first; the formats people also have beside it.
+// The classic filter first; the formats people also have beside it.
 const QString kExcelFilters =
     QStringLiteral("Microsoft Excel (*.xls);;Excel 工作簿 (*.xlsx);;所有文件 (*)");
 const QString kTextFilters =

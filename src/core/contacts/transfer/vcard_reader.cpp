@@ -194,9 +194,15 @@ class CardBuilder {
     } else if (p.name == "N") {
       if (structured_.empty()) {
         std::vector<std::string> c = Components(p);
-        // Family name then given name, written together as Chinese names are.
         c.resize(std::min<std::size_t>(c.size(), 3));
-        structured_ = Joined(c, "");
+        // Chinese names: family name then given name, written together; Latin names: given
+        // name first, with blanks.
+        const bool latin = std::all_of(c.begin(), c.end(), [](const std::string& part) {
+          return std::all_of(part.begin(), part.end(),
+                             [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+        });
+        if (latin && c.size() >= 2) std::swap(c[0], c[1]);
+        structured_ = Joined(c, latin ? " " : "");
       }
     } else if (p.name == "TEL") {
       AddPhone(p);
