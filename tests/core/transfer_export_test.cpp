@@ -46,7 +46,7 @@ class ExportTest : public transfertest::TransferFixture {
     store->InsertGroup("9", "13800000000", ToGbk("别人的"), "", "", reply);
     AddContact("11", "1", "13900000001", "张三", "1", "a-very-long-address@example.com");
     AddContact("12", "1", "13900000002", "李四,\"小李\"", "2", "<b>&amp;</b>");
-    AddContact("21", "2", "13900000003", "王五五五五五五五五五五五", "", "");
+    AddContact("21", "2", "13900000003", "x王五五五五五五五五五五", "", "");
     AddContact("31", "3", "13900000004", "没有组", "0", "");  // its group was deleted locally
     store->InsertContact("91", "9", "13800000000", "13900000005", "x", "", "", "", "", "", "", "",
                          "", "", reply);
@@ -70,7 +70,9 @@ TEST_F(ExportTest, CollectsEveryContactInColumnsOfTwentyBytes) {
   EXPECT_EQ(rows[1][5], "a-very-long-address@");  // cut to 20 bytes
   EXPECT_EQ(FromGbk(rows[0][4]), "女");
   EXPECT_EQ(FromGbk(rows[2][0]), "同事");
-  EXPECT_EQ(FromGbk(rows[2][1]), "王五五五五五五五五五");  // ten characters, none split
+  // 21 bytes: the 20-byte cut would split the tenth character, so it goes whole.
+  EXPECT_EQ(FromGbk(rows[2][1]), "x王五五五五五五五五");
+  EXPECT_EQ(rows[2][1].size(), 19u);
   EXPECT_EQ(rows[2][4], "-");
   EXPECT_EQ(FromGbk(rows[3][1]), "没有组");  // exported, without a group name
   EXPECT_EQ(rows[3][0], "");
@@ -165,7 +167,7 @@ TEST_F(ExportTest, HtmlOpensInABrowser) {
   const std::string seen = ReadFile(dom);
   // The browser decoded the characters and kept the markup in the values as text.
   EXPECT_NE(seen.find("<th>联系人电话</th>"), std::string::npos);
-  EXPECT_NE(seen.find("<td>王五五五五五五五五五</td>"), std::string::npos);
+  EXPECT_NE(seen.find("<td>x王五五五五五五五五</td>"), std::string::npos);
   EXPECT_NE(seen.find("&lt;b&gt;&amp;amp;&lt;/b&gt;"), std::string::npos);
   std::size_t rows = 0;
   for (std::size_t at = seen.find("<tr>"); at != std::string::npos; at = seen.find("<tr>", at + 1))
