@@ -21,10 +21,13 @@
 #include "app/mydmloader.h"
 #include "app_icon.h"
 #include "contacts/contacts_tab.h"
+#include "contacts_io/export_dialog.h"
+#include "contacts_io/form_import.h"
 #include "dialogs/dialog_commands.h"
 #include "dispatch/function_windows.h"
 #include "gbk.h"
 #include "localdata/local_mirror.h"
+#include "localdata/local_store.h"
 #include "login_panel.h"
 #include "module_loader.h"
 #include "riser_window.h"
@@ -72,6 +75,8 @@ TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
   connect(menuBar()->findChild<QAction*>("N20"), &QAction::triggered, dialogs_,
           &DialogCommands::N20Click);
   connect(login_, &LoginPanel::registerClicked, dialogs_, &DialogCommands::RegisterClick);
+  connect(menus_.I1, &QAction::triggered, this, &TFrmMainVedra::I1Click);
+  connect(menus_.E2, &QAction::triggered, this, &TFrmMainVedra::E2Click);
 
   timerHeart_ = new QTimer(this);
   timerHeart_->setObjectName("TimerHeart");
@@ -278,6 +283,21 @@ void TFrmMainVedra::CloseFunctionWindows() {
 void TFrmMainVedra::UnloadModules() { loader_.reset(); }
 
 void TFrmMainVedra::N5Click() { controller_.RequestExit(*this); }
+
+void TFrmMainVedra::I1Click() {
+  auto* wizard = Mydmloader::m<TFormImportVedra>(names::kFormImportVedra);
+  if (!wizard) return;
+  QPalette pal = wizard->palette();
+  pal.setColor(QPalette::Window, palette().color(QPalette::Window));
+  wizard->setPalette(pal);
+  wizard->setAutoFillBackground(true);
+  wizard->exec();
+}
+
+void TFrmMainVedra::E2Click() {
+  if (auto* store = Mydmloader::m<TFrameLocalDataSmsGw>(names::kFrameLocalDataSmsGw))
+    RunContactExport(this, *store, Mydmloader::g(gv::kIsdn));
+}
 
 void TFrmMainVedra::TrayActivated() {
   showNormal();

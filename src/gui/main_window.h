@@ -120,6 +120,8 @@ class TFrmMainVedra : public QMainWindow,
   void N35Click() { emit logoutRequested(); }
   void N2Click() { emit reloginRequested(); }
   void TrayActivated();
+  void I1Click();  // "导入联系人(&I)...": the wizard "FormImportVedra", modal, in the theme colour
+  void E2Click();  // "导出联系人(&E)..."
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -7,6 +7,7 @@
 
 #include "account/password_form.h"
 #include "app/mydmloader.h"
+#include "contacts_io/form_import.h"
 #include "dispatch/single_instance.h"
 #include "dispatch/web_trigger.h"
 #include "gateway/gateway_services.h"
@@ -67,6 +68,10 @@ void RegisterServices(ShellController& controller) {
   controller.SetServiceFactory(names::kFrameLocalDataSmsGw,
                                LocalDataStoreFactory(controller.ProgramFolder()));
   controller.SetServiceFactory(names::kFrameFtpSmsGw, FtpClientFactory());
+  controller.SetServiceFactory(names::kFormImportVedra,
+                               [](TNamedObjectList& list, const char* name) {
+                                 list.Add<TFormImportVedra>(name, new TFormImportVedra());
+                               });
   controller.SetServiceFactory(names::kFormUpdatepdVedra, ChangePasswordFormFactory());
 }
 

@@ -62,8 +62,8 @@ MainMenus BuildMainMenus(QMenuBar* bar) {
 
   menus.contacts = bar->addMenu(QStringLiteral("联系人(&C)"));
   menus.contacts->setObjectName("MenuContacts");
-  Later(menus.contacts, "E2", QStringLiteral("导出联系人(&E)..."));
-  Later(menus.contacts, "I1", QStringLiteral("导入联系人(&I)..."));
+  menus.E2 = Entry(menus.contacts, "E2", QStringLiteral("导出联系人(&E)..."));
+  menus.I1 = Entry(menus.contacts, "I1", QStringLiteral("导入联系人(&I)..."));
   menus.contacts->addSeparator();
   Entry(menus.contacts, "N42", QStringLiteral("新增联系人(&A)"));
   menus.contacts->addSeparator();

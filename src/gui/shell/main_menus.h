@@ -19,6 +19,8 @@ struct MainMenus {
   QAction* N2 = nullptr;   // "重新登录(&R)", hidden until login
   QAction* N5 = nullptr;   // "退出(&Q)"
   QAction* N39 = nullptr;  // "用户设置" › "自动登录", a check item
+  QAction* E2 = nullptr;   // "导出联系人(&E)..."
+  QAction* I1 = nullptr;   // "导入联系人(&I)..."
 };
 
 MainMenus BuildMainMenus(QMenuBar* bar);

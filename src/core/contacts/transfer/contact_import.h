@@ -1,0 +1,63 @@
+#pragma once
+// The import of rows read from a file: each valid row is added on the gateway first
+// (AddContactWithGroup) and then, with the identifiers the server gave it, in the local store,
+// its group created locally when missing. Rows that cannot be imported are listed by their
+// 1-based row number in the report.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "contacts/transfer/import_rows.h"
+
+namespace vedra {
+class TFrameTcpSmsGw;
+class TFrameLocalDataSmsGw;
+}  // namespace vedra
+
+namespace vedra::transfer {
+
+struct ImportOutcome {
+  std::size_t total = 0;      // rows in the file
+  std::size_t processed = 0;  // rows looked at before the end, a cancel or a lost connection
+  std::size_t imported = 0;   // rows now on the server and in the local store
+  // "第N行、" entries (the duplicates with their phone: "第N行13912345678、").
+  std::string badNumbers, duplicates, unsuitable, refused, notSaved;
+  bool cancelled = false;
+  bool noConnection = false;  // the gateway could not be reached; the rest was not sent
+
+  // The message for the user (GBK): the bad-number part, then the duplicates, each ending in
+  // "；" when another part follows and in "。" at the end; then the rows that were too long or
+  // held a separator, the rows the server refused or that met a network fault, and the rows that
+  // reached the server but could not be saved locally; then a cancel or a lost connection. Empty
+  // when every row was imported.
+  std::string Report() const;
+  // One line for scripts: how many rows were imported of how many.
+  std::string Summary() const;
+};
+
+// "男" gives "1", "女" gives "2", anything else "0"; compared exactly.
+std::string SexCode(const std::string& sexText);
+
+class ContactImport {
+ public:
+  // Called after each row with the number of rows done and the total; returning false stops the
+  // import after that row.
+  using Progress = std::function<bool(std::size_t done, std::size_t total)>;
+
+  ContactImport(TFrameTcpSmsGw& gateway, TFrameLocalDataSmsGw& store, std::string isdn);
+
+  ImportOutcome Run(const std::vector<ImportRow>& rows, const Progress& progress = {});
+
+ private:
+  // False when the gateway cannot be reached and the import should stop.
+  bool ImportOne(std::size_t index, const ImportRow& row, ImportOutcome& outcome);
+  bool SaveLocally(const ImportRow& row, const std::string& groupName, const std::string& recordSn,
+                   const std::string& groupId, const std::string& sex, const std::string& phone);
+
+  TFrameTcpSmsGw& gateway_;
+  TFrameLocalDataSmsGw& store_;
+  std::string isdn_;
+};
+
+}  // namespace vedra::transfer

@@ -1,0 +1,228 @@
+#include "contacts/transfer/export_writers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "contacts/transfer/xls_writer.h"
+#include "platform/codec.h"
+
+namespace vedra::transfer {
+namespace {
+
+std::string CsvValue(const std::string& value) {
+  const bool quote = value.find_first_of(",\"\r\n") != std::string::npos ||
+                     (!value.empty() && (value.front() == ' ' || value.back() == ' '));
+  if (!quote) return value;
+  std::string out = "\"";
+  for (const char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string HtmlEscaped(const std::string& utf8) {
+  std::string out;
+  for (const char c : utf8) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string RtfEscaped(const std::string& gbk) {
+  const std::string utf8 = FromGbk(gbk);
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    std::uint32_t cp;
+    std::size_t n;
+    if (c < 0x80)
+      cp = c, n = 1;
+    else if (c < 0xE0)
+      cp = c & 0x1F, n = 2;
+    else if (c < 0xF0)
+      cp = c & 0x0F, n = 3;
+    else
+      cp = c & 0x07, n = 4;
+    for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += n;
+    const auto unit = [&](std::uint32_t u) {
+      out += "\\u" + std::to_string(static_cast<std::int16_t>(u)) + "?";
+    };
+    if (cp == '\\' || cp == '{' || cp == '}') {
+      out += '\\';
+      out += static_cast<char>(cp);
+    } else if (cp == '\n' || cp == '\r' || cp == '\t') {
+      out += ' ';
+    } else if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp >= 0x10000) {
+      cp -= 0x10000;
+      unit(0xD800 + (cp >> 10));
+      unit(0xDC00 + (cp & 0x3FF));
+    } else {
+      unit(cp);
+    }
+  }
+  return out;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string TempName(const std::string& path) {
+  std::random_device rd;
+  const std::filesystem::path p(path);
+  return (p.parent_path() / ("." + p.filename().string() + ".tmp" + std::to_string(rd()))).string();
+}
+
+bool WriteXlsx(const std::vector<ExportRow>& rows, const std::string& path) {
+  lxw_workbook* workbook = workbook_new(path.c_str());
+  if (!workbook) return false;
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, FromGbk(Text("联系人")).c_str());
+  bool ok = sheet != nullptr;
+  const auto putRow = [&](lxw_row_t r, const ExportRow& cells) {
+    for (lxw_col_t c = 0; c < kExportColumns && ok; ++c)
+      if (!cells[c].empty())
+        ok =
+            worksheet_write_string(sheet, r, c, FromGbk(cells[c]).c_str(), nullptr) == LXW_NO_ERROR;
+  };
+  if (ok) putRow(0, ExportTitles());
+  for (std::size_t r = 0; r < rows.size() && ok; ++r)
+    putRow(static_cast<lxw_row_t>(r + 1), rows[r]);
+  return workbook_close(workbook) == LXW_NO_ERROR && ok;
+}
+
+}  // namespace
+
+std::string CsvText(const std::vector<ExportRow>& rows, bool utf8) {
+  std::string out = utf8 ? "\xEF\xBB\xBF" : "";
+  const auto putRow = [&](const ExportRow& row) {
+    std::string line;
+    for (std::size_t c = 0; c < kExportColumns; ++c) {
+      if (c) line += ',';
+      line += CsvValue(row[c]);
+    }
+    out += (utf8 ? FromGbk(line) : line) + "\r\n";
+  };
+  putRow(ExportTitles());
+  for (const ExportRow& row : rows) putRow(row);
+  return out;
+}
+
+std::string HtmlText(const std::vector<ExportRow>& rows) {
+  std::string out =
+      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+      FromGbk(Text("联系人")) +
+      "</title>\n<style>table{border-collapse:collapse}th,td{border:1px solid #999;"
+      "padding:2px 6px;white-space:nowrap}th{background:#eee}</style>\n</head>\n<body>\n"
+      "<table>\n<thead>\n<tr>";
+  for (const std::string& title : ExportTitles())
+    out += "<th>" + HtmlEscaped(FromGbk(title)) + "</th>";
+  out += "</tr>\n</thead>\n<tbody>\n";
+  for (const ExportRow& row : rows) {
+    out += "<tr>";
+    for (const std::string& value : row) out += "<td>" + HtmlEscaped(FromGbk(value)) + "</td>";
+    out += "</tr>\n";
+  }
+  return out + "</tbody>\n</table>\n</body>\n</html>\n";
+}
+
+std::string RtfText(const std::vector<ExportRow>& rows) {
+  std::string out =
+      "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\n"
+      "\\f0\\fs20\n";
+  std::string rowStart = "\\trowd\\trgaph60";
+  for (std::size_t c = 1; c <= kExportColumns; ++c)
+    rowStart += "\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx" +
+                std::to_string(c * 1440);
+  const auto putRow = [&](const ExportRow& row, bool heading) {
+    out += rowStart + "\n";
+    for (const std::string& value : row)
+      out += std::string("\\pard\\intbl") + (heading ? "\\b " : " ") + RtfEscaped(value) +
+             (heading ? "\\b0" : "") + "\\cell\n";
+    out += "\\row\n";
+  };
+  putRow(ExportTitles(), true);
+  for (const ExportRow& row : rows) putRow(row, false);
+  return out + "\\pard\n}\n";
+}
+
+std::string ExportContacts(const std::vector<ExportRow>& rows, ExportFormat format,
+                           const std::string& path) {
+  const std::string temp = TempName(path);
+  bool written = false;
+  if (format == ExportFormat::Xlsx) {
+    written = WriteXlsx(rows, temp);
+  } else {
+    std::string data;
+    switch (format) {
+      case ExportFormat::Csv:
+        data = CsvText(rows, false);
+        break;
+      case ExportFormat::CsvUtf8:
+        data = CsvText(rows, true);
+        break;
+      case ExportFormat::Html:
+        data = HtmlText(rows);
+        break;
+      case ExportFormat::Rtf:
+        data = RtfText(rows);
+        break;
+      case ExportFormat::Xls: {
+        std::optional<std::string> workbook = XlsWorkbook(rows);
+        if (!workbook)
+          return Text("联系人超过65535个，Excel 97-2003工作簿放不下，请导出为xlsx或csv文件");
+        data = std::move(*workbook);
+        break;
+      }
+      case ExportFormat::Xlsx:
+        break;
+    }
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      written = WriteAll(fd, data) && ::fsync(fd) == 0;
+      written = ::close(fd) == 0 && written;
+    }
+  }
+  if (written && std::rename(temp.c_str(), path.c_str()) == 0) return {};
+  std::remove(temp.c_str());
+  return Text("导出失败：无法写入文件 ") + ToGbk(path);
+}
+
+}  // namespace vedra::transfer

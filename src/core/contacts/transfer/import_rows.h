@@ -1,0 +1,43 @@
+#pragma once
+// One imported contact as the files carry it: eleven GBK texts in the order group name, contact
+// name, phone, remark, sex, e-mail, home address, home phone, company address, company phone,
+// company fax. Readers fill what the file has; the import decides what is valid.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vedra::transfer {
+
+inline constexpr std::size_t kFieldCount = 11;
+enum Field : std::size_t {
+  kGroupName,
+  kContactName,
+  kPhone,
+  kRemark,
+  kSex,
+  kEmail,
+  kHomeAddr,
+  kHomePhone,
+  kCorpAddr,
+  kCorpPhone,
+  kCorpFax
+};
+
+using ImportRow = std::array<std::string, kFieldCount>;
+
+// The rows of one file, or the message (GBK) that says why it cannot be read.
+struct ImportRows {
+  std::vector<ImportRow> rows;
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+
+// No import takes more rows than this; a larger file is refused with a message rather than
+// read into memory. Readers stop after kMaxImportRows + 1 rows.
+inline constexpr std::size_t kMaxImportRows = 100000;
+
+// A row longer than this is not a contact; the import reports it instead of sending it.
+inline constexpr std::size_t kMaxRowBytes = 4096;
+
+}  // namespace vedra::transfer

@@ -1,0 +1,18 @@
+#pragma once
+// The first worksheet of a workbook (the one shown when it opens), read directly from the file:
+// .xls through FreeXL, .xlsx through libzip and the XML tokenizer. Row 1 is the heading and is
+// skipped; each following row up to the last one used is a row, columns 1 to 11 its fields,
+// each cell as the text of its value; group names are carried down.
+#include <string>
+#include <string_view>
+
+#include "contacts/transfer/import_rows.h"
+
+namespace vedra::transfer {
+
+ImportRows ReadXls(const std::string& path);
+ImportRows ReadXlsx(const std::string& path);
+// The same from bytes in memory (what the fuzz target feeds).
+ImportRows ReadXlsxBytes(std::string_view bytes);
+
+}  // namespace vedra::transfer

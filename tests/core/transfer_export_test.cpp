@@ -1,0 +1,180 @@
+// The export: what is collected from the local store, what each format holds, and every
+// importable format brought back in through the import.
+#if __has_include("gateway_simulator.h")
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "contacts/transfer/contact_import.h"
+#include "contacts/transfer/export_table.h"
+#include "contacts/transfer/export_writers.h"
+#include "contacts/transfer/import_file.h"
+#include "contacts/transfer/text_reader.h"
+#include "contacts/transfer/workbook_readers.h"
+#include "transfer_fixture.h"
+
+using namespace vedra;
+using namespace vedra::transfer;
+using transfertest::kSubscriber;
+using transfertest::ReadFile;
+using transfertest::Row;
+
+namespace {
+
+TEST(ExportName, ExtensionRule) {
+  struct Case {
+    const char* chosen;
+    ExportFormat format;
+    const char* expected;
+  } cases[] = {
+      {"联系人.CSV", ExportFormat::Csv, "联系人.CSV"}, {"联系人", ExportFormat::Csv, "联系人.csv"},
+      {"a.xlsx", ExportFormat::Xls, "a.xlsx.xls"},     {"a.htm", ExportFormat::Html, "a.htm"},
+      {"a.txt", ExportFormat::Rtf, "a.txt.rtf"},       {"a.XLSX", ExportFormat::Xlsx, "a.XLSX"},
+      {"a.csv", ExportFormat::CsvUtf8, "a.csv"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExportFileName(c.chosen, c.format), c.expected) << c.chosen;
+}
+
+class ExportTest : public transfertest::TransferFixture {
+ protected:
+  void SetUp() override {
+    TransferFixture::SetUp();
+    std::string reply;
+    store->InsertGroup("1", kSubscriber, ToGbk("朋友"), "", "", reply);
+    store->InsertGroup("2", kSubscriber, ToGbk("同事"), "", "", reply);
+    store->InsertGroup("9", "13800000000", ToGbk("别人的"), "", "", reply);
+    AddContact("11", "1", "13900000001", "张三", "1", "a-very-long-address@example.com");
+    AddContact("12", "1", "13900000002", "李四,\"小李\"", "2", "<b>&amp;</b>");
+    AddContact("21", "2", "13900000003", "x王五五五五五五五五五五", "", "");
+    AddContact("31", "3", "13900000004", "没有组", "0", "");  // its group was deleted locally
+    store->InsertContact("91", "9", "13800000000", "13900000005", "x", "", "", "", "", "", "", "",
+                         "", "", reply);
+  }
+  void AddContact(const char* sn, const char* group, const char* phone, const char* name,
+                  const char* sex, const char* email) {
+    std::string reply;
+    store->InsertContact(sn, group, kSubscriber, phone, ToGbk(name), ToGbk("备注{1}\\"), "", sex,
+                         email, "", "", "", "", "", reply);
+  }
+  std::vector<ExportRow> Rows() { return CollectExportRows(*store, kSubscriber); }
+};
+
+TEST_F(ExportTest, CollectsEveryContactInColumnsOfTwentyBytes) {
+  const std::vector<ExportRow> rows = Rows();
+  ASSERT_EQ(rows.size(), 4u);
+  // By group, then by name within a group (李 sorts before 张 in GBK).
+  EXPECT_EQ(FromGbk(rows[0][0]), "朋友");
+  EXPECT_EQ(FromGbk(rows[1][1]), "张三");
+  EXPECT_EQ(FromGbk(rows[1][4]), "男");
+  EXPECT_EQ(rows[1][5], "a-very-long-address@");  // cut to 20 bytes
+  EXPECT_EQ(FromGbk(rows[0][4]), "女");
+  EXPECT_EQ(FromGbk(rows[2][0]), "同事");
+  // 21 bytes: the 20-byte cut would split the tenth character, so it goes whole.
+  EXPECT_EQ(FromGbk(rows[2][1]), "x王五五五五五五五五");
+  EXPECT_EQ(rows[2][1].size(), 19u);
+  EXPECT_EQ(rows[2][4], "-");
+  EXPECT_EQ(FromGbk(rows[3][1]), "没有组");  // exported, without a group name
+  EXPECT_EQ(rows[3][0], "");
+  EXPECT_EQ(rows[3][4], "-");
+}
+
+TEST_F(ExportTest, TextFormatsHoldTitlesAndEscapedValues) {
+  const std::vector<ExportRow> rows = Rows();
+  const std::string csv = CsvText(rows, false);
+  EXPECT_TRUE(
+      csv.starts_with(ToGbk("组名称,联系人姓名,联系人电话,备注,性别,邮箱地址,家庭住址,"
+                            "家庭电话,公司地址,公司电话,公司传真\r\n")));
+  EXPECT_NE(csv.find(ToGbk("\"李四,\"\"小李\"\"\"")), std::string::npos);
+  const std::string utf8 = CsvText(rows, true);
+  EXPECT_TRUE(utf8.starts_with("\xEF\xBB\xBF组名称,"));
+  const std::vector<ImportRow> back = ReadCsv(ToGbk(utf8.substr(3)));
+  ASSERT_EQ(back.size(), rows.size());
+  EXPECT_EQ(back[0][kContactName], rows[0][1]);
+
+  const std::string html = HtmlText(rows);
+  EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_NE(html.find("&lt;b&gt;&amp;amp;&lt;/b&gt;"), std::string::npos);
+  EXPECT_EQ(html.find("<b>"), std::string::npos);
+
+  const std::string rtf = RtfText(rows);
+  EXPECT_TRUE(rtf.starts_with("{\\rtf1"));
+  EXPECT_NE(rtf.find("\\u24352?\\u19977?"), std::string::npos);  // 张三
+  EXPECT_NE(rtf.find("\\{1\\}\\\\"), std::string::npos);
+  EXPECT_TRUE(std::all_of(rtf.begin(), rtf.end(), [](char c) { return c > 0; }));
+  EXPECT_EQ(std::count(rtf.begin(), rtf.end(), '{'), std::count(rtf.begin(), rtf.end(), '}'));
+}
+
+TEST_F(ExportTest, FailedExportLeavesNoHalfFile) {
+  // The rename over a folder of that name fails after the whole file was written.
+  std::filesystem::create_directory(Path("联系人.csv"));
+  for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::Xlsx}) {
+    const std::string path = Path(ExportFileName("联系人.csv", format));
+    std::filesystem::create_directories(path);
+    EXPECT_NE(ExportContacts(Rows(), format, path), "");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"datas", "联系人.csv", "联系人.csv.xlsx"}));
+  EXPECT_NE(ExportContacts(Rows(), ExportFormat::Html, Path("missing/联系人.htm")), "");
+}
+
+// Every format that can be imported comes back in with the same contacts, and the workbook
+// formats are read back by FreeXL and the .xlsx reader on the way.
+TEST_F(ExportTest, RoundTripThroughTheImport) {
+  const std::vector<ExportRow> rows = Rows();
+  for (const ExportFormat format :
+       {ExportFormat::Csv, ExportFormat::CsvUtf8, ExportFormat::Xls, ExportFormat::Xlsx}) {
+    const std::string path = Path(ExportFileName("联系人", format));
+    ASSERT_EQ(ExportContacts(rows, format, path), "") << path;
+    const ImportRows back = ReadImportFile(path);
+    ASSERT_TRUE(back.ok()) << path << ": " << FromGbk(back.error);
+    ASSERT_EQ(back.rows.size(), rows.size()) << path;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      for (std::size_t c = 0; c < kExportColumns; ++c) {
+        // The workbook carries the group of the row above into a row without one.
+        if (r == 3 && c == 0 && (format == ExportFormat::Xls || format == ExportFormat::Xlsx))
+          continue;
+        EXPECT_EQ(back.rows[r][c], rows[r][c]) << path << " row " << r << " column " << c;
+      }
+  }
+  // Into a subscriber's empty account: every contact arrives, the sex codes survive.
+  ContactImport import(*gw, *store, kSubscriber);
+  std::string reply;
+  store->DeleteContact(kSubscriber, "", "", "", reply);
+  store->DeleteGroup(kSubscriber, "", reply);
+  const ImportOutcome outcome = import.Run(ReadImportFile(Path("联系人.xlsx")).rows);
+  EXPECT_EQ(outcome.Report(), "");
+  EXPECT_EQ(outcome.imported, 4u);
+  EXPECT_EQ(sim->Sql("SELECT group_concat(sex, '') FROM (SELECT sex FROM contacts ORDER BY "
+                     "member_isdn)")[0][0],
+            "1200");
+}
+
+TEST_F(ExportTest, HtmlOpensInABrowser) {
+  if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "no chromium";
+  const std::string path = Path("联系人.htm");
+  ASSERT_EQ(ExportContacts(Rows(), ExportFormat::Html, path), "");
+  const std::string dom = Path("dom.txt");
+  const std::string command =
+      "chromium --headless --no-sandbox --disable-gpu --disable-background-networking "
+      "--user-data-dir='" +
+      Path("profile") + "' --dump-dom 'file://" + path + "' > '" + dom + "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string seen = ReadFile(dom);
+  // The browser decoded the characters and kept the markup in the values as text.
+  EXPECT_NE(seen.find("<th>联系人电话</th>"), std::string::npos);
+  EXPECT_NE(seen.find("<td>x王五五五五五五五五</td>"), std::string::npos);
+  EXPECT_NE(seen.find("&lt;b&gt;&amp;amp;&lt;/b&gt;"), std::string::npos);
+  std::size_t rows = 0;
+  for (std::size_t at = seen.find("<tr>"); at != std::string::npos; at = seen.find("<tr>", at + 1))
+    ++rows;
+  EXPECT_EQ(rows, 5u);
+}
+
+}  // namespace
+
+#endif

@@ -1,0 +1,135 @@
+// The import against the simulator: gateway first, then the local store with the server's ids.
+#if __has_include("gateway_simulator.h")
+
+#include <gtest/gtest.h>
+
+#include "contacts/transfer/contact_import.h"
+#include "contacts/transfer/import_file.h"
+#include "transfer_fixture.h"
+
+using namespace vedra;
+using namespace vedra::transfer;
+using transfertest::kSubscriber;
+using transfertest::Row;
+
+namespace {
+
+class ImportTest : public transfertest::TransferFixture {
+ protected:
+  ImportOutcome Import(const std::vector<ImportRow>& rows,
+                       const ContactImport::Progress& progress = {}) {
+    ContactImport import(*gw, *store, kSubscriber);
+    return import.Run(rows, progress);
+  }
+};
+
+TEST_F(ImportTest, RowsReachServerAndStoreWithTheServersIds) {
+  const ImportOutcome outcome = Import({Row({"朋友", "张三", " 13912345678 ", "老同学", "女",
+                                             "zs@a.cn", "家", "1", "公司", "2", "3"}),
+                                        Row({"", "李四", "13912345679"})});
+  EXPECT_EQ(outcome.imported, 2u);
+  EXPECT_EQ(outcome.Report(), "");
+  const auto server = sim->Sql(
+      "SELECT c.record_sn, c.group_id, g.group_name, c.member_isdn, c.sex, c.corp_fax "
+      "FROM contacts c JOIN contact_groups g USING (group_id) ORDER BY c.record_sn");
+  ASSERT_EQ(server.size(), 2u);
+  EXPECT_EQ(server[0][2], ToGbk("朋友"));
+  EXPECT_EQ(server[0][3], "13912345678");  // trimmed
+  EXPECT_EQ(server[0][4], "2");
+  EXPECT_EQ(server[1][2], ToGbk("默认"));  // an empty group name is the default group
+  EXPECT_EQ(server[1][4], "0");
+
+  std::string reply;
+  store->QueryContact(kSubscriber, "", "", "", reply);
+  const auto local = QueryRecords(reply).value();
+  ASSERT_EQ(local.size(), 2u);
+  for (const auto& row : server) {
+    store->QueryContact(kSubscriber, row[1], row[3], row[0], reply);
+    EXPECT_EQ(QueryRecords(reply).value().size(), 1u) << row[3];
+    store->QueryGroup(kSubscriber, row[1], "", reply);
+    const auto groups = QueryRecords(reply).value();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0][2], row[2]);
+  }
+}
+
+TEST_F(ImportTest, BothFailureKindsInOneReport) {
+  // Rows 2 and 5 have bad numbers (hyphens, empty); row 7 is already in its group.
+  const ImportOutcome outcome =
+      Import({Row({"朋友", "甲", "13900000001"}), Row({"朋友", "乙", "139-0000-0002"}),
+              Row({"朋友", "丙", "13900000003"}), Row({"朋友", "丁", "13900000004"}), Row({}),
+              Row({"同事", "戊", "13900000001"}), Row({"朋友", "己", "13900000003"})});
+  EXPECT_EQ(FromGbk(outcome.Report()),
+            "第2行、第5行因\"联系人电话\"不规则或为空，导入失败；"
+            "第7行13900000003因同组重号，导入失败。");
+  EXPECT_EQ(outcome.imported, 4u);
+  EXPECT_EQ(LocalContacts().size(), 4u);
+
+  const ImportOutcome onlyBad = Import({Row({"朋友", "庚", "1390000000x"})});
+  EXPECT_EQ(FromGbk(onlyBad.Report()), "第1行因\"联系人电话\"不规则或为空，导入失败。");
+}
+
+TEST_F(ImportTest, NothingFailedIsLeftOutOfTheReport) {
+  // A separator in a field, a row of more than 4 KB, and a reply that cannot be read.
+  const ImportOutcome outcome =
+      Import({Row({"朋友", "a|b", "13900000001"}), Row({"朋友", "名#字", "13900000002"}),
+              Row({"朋友", std::string(5000, 'x').c_str(), "13900000003"}),
+              Row({"朋友", "好", "13900000004"}), Row({"朋友", "坏", "13900000005"})},
+             [&](std::size_t done, std::size_t) {
+               sim->SetFault(done == 4 ? gwsim::Fault::GarbageBody : gwsim::Fault::None);
+               return true;
+             });
+  EXPECT_EQ(FromGbk(outcome.Report()),
+            "第1行、第2行、第3行因内容过长或含有\"|\"、\"#\"，导入失败；"
+            "第5行因服务器拒绝或网络故障，导入失败。");
+  EXPECT_EQ(outcome.imported, 1u);
+  EXPECT_EQ(LocalContacts().size(), 1u);
+}
+
+TEST_F(ImportTest, LostConnectionStopsAndSays) {
+  const std::vector<ImportRow> rows = {Row({"朋友", "甲", "13900000001"}),
+                                       Row({"朋友", "乙", "13900000002"}),
+                                       Row({"朋友", "丙", "13900000003"})};
+  std::size_t calls = 0;
+  const ImportOutcome outcome = Import(rows, [&](std::size_t done, std::size_t total) {
+    EXPECT_EQ(total, 3u);
+    EXPECT_EQ(done, ++calls);
+    if (done == 1) sim->Stop();
+    return true;
+  });
+  EXPECT_TRUE(outcome.noConnection);
+  EXPECT_EQ(outcome.imported, 1u);
+  EXPECT_EQ(FromGbk(outcome.Report()),
+            "第2行因服务器拒绝或网络故障，导入失败。无法连接服务器，导入已中止（共3行，已处理2行，"
+            "导入1个联系人）。");
+}
+
+TEST_F(ImportTest, CancelStopsAfterTheCurrentRowAndStillReports) {
+  const ImportOutcome outcome =
+      Import({Row({"朋友", "甲", "bad"}), Row({"朋友", "乙", "13900000002"}),
+              Row({"朋友", "丙", "13900000003"})},
+             [](std::size_t done, std::size_t) { return done < 2; });
+  EXPECT_TRUE(outcome.cancelled);
+  EXPECT_EQ(outcome.processed, 2u);
+  EXPECT_EQ(outcome.imported, 1u);
+  EXPECT_EQ(FromGbk(outcome.Report()),
+            "第1行因\"联系人电话\"不规则或为空，导入失败。导入已取消（共3行，已处理2行，导入1个联系"
+            "人）。");
+}
+
+TEST_F(ImportTest, ContactOnServerButNotStoredLocallyIsReported) {
+  std::filesystem::remove(folder.path() / "datas" / "Contacts");
+  const ImportOutcome outcome = Import({Row({"朋友", "甲", "13900000001"})});
+  EXPECT_EQ(outcome.imported, 0u);
+  EXPECT_EQ(FromGbk(outcome.Report()), "第1行已添加到服务器，但未能保存到本机，请重新登录以同步。");
+}
+
+TEST(ImportSex, ExactComparison) {
+  EXPECT_EQ(SexCode(ToGbk("男")), "1");
+  EXPECT_EQ(SexCode(ToGbk("女")), "2");
+  for (const char* other : {"", " 女", "female", "-", "男 "}) EXPECT_EQ(SexCode(ToGbk(other)), "0");
+}
+
+}  // namespace
+
+#endif
