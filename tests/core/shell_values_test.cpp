@@ -5,6 +5,7 @@
 #include "platform/codec.h"
 #include "shell/hotkey_value.h"
 #include "shell/theme_value.h"
+#include "shell/virtual_keys.h"
 #include "shell/window_rules.h"
 
 using namespace vedra;
@@ -169,4 +170,28 @@ TEST(WindowRules, ResizeRule) {
     EXPECT_EQ(r.advertLeft, c.advertLeft) << c.w << "x" << c.h;
     EXPECT_EQ(r.searchWidth, 246);
   }
+}
+
+TEST(VirtualKeys, KeysymsForGrabs) {
+  struct Case {
+    int vk;
+    std::uint32_t keysym;
+  } cases[] = {
+      {'E', 0x65},
+      {'D', 0x64},
+      {'A', 0x61},
+      {'Z', 0x7A},
+      {'0', 0x30},
+      {'9', 0x39},
+      {0x70, 0xFFBE} /* F1 */,
+      {0x7B, 0xFFC9} /* F12 */,
+      {0x60, 0xFFB0} /* keypad 0 */,
+      {0x20, 0x20},
+      {0x2E, 0xFFFF},
+      {0, 0},
+      {0x5B, 0} /* the Windows key is no hot key */,
+      {0xBA, 0},
+      {206, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeysymForVirtualKey(c.vk), c.keysym) << c.vk;
 }
