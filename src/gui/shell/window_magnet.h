@@ -1,0 +1,66 @@
+#pragma once
+// The Qt side of the window magnet: registered windows pass their moves, resizes, showing and
+// hiding to TMagnetic. On X11 the window manager, not the program, moves a window while the
+// user drags it, so a drag is recognised by the window moving while a pointer button is held:
+// glued windows follow it as it goes, and the dragged window takes its snapped place when the
+// button is released. Resizing snaps on release as well.
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QTimer>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "shell/magnetic.h"
+
+class QWidget;
+
+namespace vedra {
+
+class WindowMagnet : public QObject, public IMagnetDesktop {
+  Q_OBJECT
+
+ public:
+  explicit WindowMagnet(QObject* parent = nullptr);
+  ~WindowMagnet() override;
+
+  TMagnetic& magnet() { return *magnet_; }
+  // Registers a top-level window; `parent` the window it is glued to when touching (null: none).
+  bool Add(QWidget* window, QWidget* parent);
+  void Remove(QWidget* window);
+  // A menu command was chosen in a registered window.
+  void MenuCommand(QWidget* window);
+  // Whether a drag or resize of a registered window is under way.
+  bool Dragging() const { return dragged_ != nullptr; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // IMagnetDesktop
+  bool IsWindow(WindowHandle w) const override;
+  bool IsVisible(WindowHandle w) const override;
+  bool IsMaximized(WindowHandle w) const override;
+  MagnetRect WindowRect(WindowHandle w) const override;
+  MagnetRect WorkArea() const override;
+  MagnetPoint Cursor() const override;
+  void MoveWindows(const std::vector<Move>& moves) override;
+
+  QWidget* Registered(QObject* o) const;
+  void Send(QWidget* w, MagnetMessage m);
+  void BeginDrag(QWidget* w, bool resizing);
+  void PollRelease();
+  void EndDrag();
+
+  std::unique_ptr<TMagnetic> magnet_;
+  std::vector<std::pair<QPointer<QWidget>, MagnetCallback>> windows_;
+  QPointer<QWidget> dragged_;
+  bool resizing_ = false;
+  QRect startFrame_;
+  std::optional<MagnetRect> snapped_;
+  QTimer releasePoll_;
+  bool movingOthers_ = false;
+};
+
+}  // namespace vedra
