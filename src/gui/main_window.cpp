@@ -29,6 +29,7 @@
 #include "riser_window.h"
 #include "shell/entry_points.h"
 #include "shell/header_panel.h"
+#include "shell/shell_behaviour.h"
 #include "shell/theme.h"
 #include "shell/working_pane.h"
 
@@ -62,6 +63,7 @@ TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
   connect(menus_.N35, &QAction::triggered, this, &TFrmMainVedra::N35Click);
   connect(menus_.N2, &QAction::triggered, this, &TFrmMainVedra::N2Click);
   connect(menus_.N5, &QAction::triggered, this, &TFrmMainVedra::N5Click);
+  shell_ = new ShellBehaviour(*this);
 
   timerHeart_ = new QTimer(this);
   timerHeart_->setObjectName("TimerHeart");
@@ -181,6 +183,7 @@ void TFrmMainVedra::CreateSnapping() {
 
 void TFrmMainVedra::CreateFunctionWindowList() {
   functionWindows_ = std::make_unique<FunctionWindows>(*this, [this] { return loader_.get(); });
+  shell_->WatchFunctionWindows();
 }
 
 void TFrmMainVedra::ShowRememberedNumbers(const std::vector<std::string>& numbers) {
@@ -217,6 +220,7 @@ void TFrmMainVedra::ShowWorkingLayout(const QString& caption, const QRect& geome
   workingPane_->ShowContactsPage();
   workingShown_ = true;
   if (wasVisible) show();  // changing the flags hid the window
+  shell_->SignedIn();
 }
 
 ContactsTab* TFrmMainVedra::contactsTab() const { return workingPane_->contacts(); }
@@ -262,10 +266,8 @@ void TFrmMainVedra::UnloadModules() { loader_.reset(); }
 
 void TFrmMainVedra::N5Click() { controller_.RequestExit(*this); }
 
-void TFrmMainVedra::TrayActivated() {
-  showNormal();
-  raise();
-  activateWindow();
+void TFrmMainVedra::TrayActivated(QSystemTrayIcon::ActivationReason reason) {
+  shell_->TrayActivated(reason);
 }
 
 // --- notifications ----------------------------------------------------------------------
@@ -306,6 +308,10 @@ void TFrmMainVedra::MirrorToLocalStore(const std::string& operation, const std::
   if (!store || owner.empty()) return;
   if (std::string notice = MirrorLocalChange(*store, owner, operation, values); !notice.empty())
     ShowNotice(notice);
+}
+
+void TFrmMainVedra::ApplySetting(const std::string& name, const std::string& values) {
+  shell_->ApplySetting(name, values);
 }
 
 void TFrmMainVedra::ClearContactTree() { contactsTab()->ClearContactTree(); }

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
+#include <QSystemTrayIcon>
 #include <memory>
 #include <optional>
 
@@ -30,6 +31,7 @@ namespace vedra {
 class TMyDMLoader;
 class FunctionWindows;
 class ContactsTab;
+class ShellBehaviour;
 class WorkingPane;
 
 // The program's one main window. It starts as the login window and hosts the working panes
@@ -87,6 +89,7 @@ class TFrmMainVedra : public QMainWindow,
   void MirrorToLocalStore(const std::string& operation, const std::string& values) override;
   void ClearContactTree() override;
   void ReloadContactTree() override;
+  void ApplySetting(const std::string& name, const std::string& values) override;
 
   // --- for the sign-in ---
   // The login panel: its state (idle, checking, loading) and its signals for the login button,
@@ -103,6 +106,8 @@ class TFrmMainVedra : public QMainWindow,
   QAction* AutoLoginAction() const { return menus_.N39; }
   WorkingPane* workingPane() const { return workingPane_; }
   ContactsTab* contactsTab() const;
+  // Theme, menu commands, tray clicks, hot keys, edge auto-hide and snapping.
+  ShellBehaviour* shell() const { return shell_; }
 
  signals:
   // "注销(&E)" and "重新登录(&R)", from the File menu or the tray menu.
@@ -113,7 +118,7 @@ class TFrmMainVedra : public QMainWindow,
   void N5Click();  // "退出(&Q)"
   void N35Click() { emit logoutRequested(); }
   void N2Click() { emit reloginRequested(); }
-  void TrayActivated();
+  void TrayActivated(QSystemTrayIcon::ActivationReason reason);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -133,6 +138,7 @@ class TFrmMainVedra : public QMainWindow,
   LoginPanel* login_ = nullptr;
   WorkingPane* workingPane_ = nullptr;
   MainMenus menus_;
+  ShellBehaviour* shell_ = nullptr;
   // Tray entries shown after login: "发送(&S)...", "注销(&E)", "重新登录(&R)".
   QList<QAction*> traySignedIn_;
   bool workingShown_ = false;

@@ -158,18 +158,13 @@ TEST(ThemeValue, ColourEdit) {
 TEST(WindowRules, ResizeRule) {
   struct Case {
     int w, h;
-    int width, height, advertLeft;
+    WindowSize size;
   } cases[] = {
-      {100, 100, 260, 545, 1}, {259, 544, 260, 545, 1},  {260, 545, 260, 545, 1},
-      {261, 546, 261, 546, 1}, {400, 900, 400, 900, 71}, {255, 700, 260, 700, 1},
+      {100, 100, {260, 545}}, {259, 544, {260, 545}}, {260, 545, {260, 545}},
+      {261, 546, {261, 546}}, {400, 900, {400, 900}}, {255, 700, {260, 700}},
+      {-5, 0, {260, 545}},
   };
-  for (const Case& c : cases) {
-    const ResizeOutcome r = ApplyResizeRule(c.w, c.h, 250, 250);
-    EXPECT_EQ(r.width, c.width) << c.w << "x" << c.h;
-    EXPECT_EQ(r.height, c.height) << c.w << "x" << c.h;
-    EXPECT_EQ(r.advertLeft, c.advertLeft) << c.w << "x" << c.h;
-    EXPECT_EQ(r.searchWidth, 246);
-  }
+  for (const Case& c : cases) EXPECT_EQ(ApplyResizeRule(c.w, c.h), c.size) << c.w << "x" << c.h;
 }
 
 TEST(VirtualKeys, KeysymsForGrabs) {
