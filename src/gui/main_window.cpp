@@ -20,8 +20,8 @@
 
 #include "app/mydmloader.h"
 #include "app_icon.h"
-#include "dispatch/function_windows.h"
 #include "contacts/contacts_tab.h"
+#include "dispatch/function_windows.h"
 #include "gbk.h"
 #include "localdata/local_mirror.h"
 #include "login_panel.h"

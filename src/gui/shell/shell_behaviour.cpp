@@ -61,12 +61,16 @@ ShellBehaviour::ShellBehaviour(TFrmMainVedra& window)
   Wire("N25", &ShellBehaviour::N25Click);
   Wire("N28", &ShellBehaviour::N28Click);
   connect(hotKeys_.get(), &IGlobalHotKeys::activated, this, &ShellBehaviour::HotKeyPressed);
-  connect(window.menuBar(), &QMenuBar::triggered, this,
-          [this] { magnet_->MenuCommand(&window_); });
+  connect(window.menuBar(), &QMenuBar::triggered, this, [this] { magnet_->MenuCommand(&window_); });
   window.installEventFilter(this);
 }
 
 ShellBehaviour::~ShellBehaviour() = default;
+
+void ShellBehaviour::SetHotKeys(std::unique_ptr<IGlobalHotKeys> keys) {
+  hotKeys_ = std::move(keys);
+  connect(hotKeys_.get(), &IGlobalHotKeys::activated, this, &ShellBehaviour::HotKeyPressed);
+}
 
 void ShellBehaviour::Wire(const char* entry, void (ShellBehaviour::*handler)()) {
   if (QAction* action = window_.findChild<QAction*>(entry)) {
@@ -248,8 +252,8 @@ void ShellBehaviour::N28Click() {
 
 bool ShellBehaviour::AskOkCancel(const std::string& text, const std::string& caption) {
   if (askOkCancel) return askOkCancel(text, caption);
-  QMessageBox box(QMessageBox::Question, Q(caption), Q(text),
-                  QMessageBox::Ok | QMessageBox::Cancel, &window_);
+  QMessageBox box(QMessageBox::Question, Q(caption), Q(text), QMessageBox::Ok | QMessageBox::Cancel,
+                  &window_);
   box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
   box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
   PaintWithColour(&box, theme_);

@@ -43,6 +43,8 @@ class ShellBehaviour : public QObject, private ICleanupPrompt {
   void HotKeyPressed(HotKeyAction action);
 
   IGlobalHotKeys& hotKeys() { return *hotKeys_; }
+  // Another platform's hot keys, or a test's.
+  void SetHotKeys(std::unique_ptr<IGlobalHotKeys> keys);
   WindowMagnet& magnet() { return *magnet_; }
   EdgeAutoHide& autoHide() { return *autoHide_; }
   // Tests replace the answer to the question boxes.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
@@ -101,7 +102,10 @@ bool WindowMagnet::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::Move:
-      if (!dragged_ && w->isVisible() && PointerButtonHeld()) BeginDrag(w, false);
+      if (!dragged_ && w->isVisible() && PointerButtonHeld()) {
+        const auto* e = static_cast<QMoveEvent*>(event);
+        BeginDrag(w, false, e->pos() - e->oldPos());
+      }
       if (dragged_ == w && !resizing_) {
         MagnetMessage m;
         m.kind = MagnetMessage::Kind::Moving;
@@ -120,14 +124,18 @@ bool WindowMagnet::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void WindowMagnet::BeginDrag(QWidget* w, bool resizing) {
+void WindowMagnet::BeginDrag(QWidget* w, bool resizing, QPoint moved) {
   dragged_ = w;
   resizing_ = resizing;
   snapped_.reset();
-  startFrame_ = w->frameGeometry();
+  startFrame_ = w->frameGeometry().translated(-moved);
+  // The drag began where the window was before this first move, with the pointer as far back.
+  beginning_ = w;
+  beginShift_ = moved;
   MagnetMessage m;
   m.kind = MagnetMessage::Kind::EnterSizeMove;
   Send(w, m);
+  beginning_ = nullptr;
   releasePoll_.start();
 }
 
@@ -153,11 +161,13 @@ void WindowMagnet::EndDrag() {
     if (left || right || top || bottom) {
       MagnetMessage m;
       m.kind = MagnetMessage::Kind::Sizing;
-      m.edge = top ? (left ? SizingEdge::TopLeft : right ? SizingEdge::TopRight : SizingEdge::Top)
-               : bottom
-                   ? (left ? SizingEdge::BottomLeft
-                           : right ? SizingEdge::BottomRight : SizingEdge::Bottom)
-                   : (left ? SizingEdge::Left : SizingEdge::Right);
+      m.edge = top      ? (left    ? SizingEdge::TopLeft
+                           : right ? SizingEdge::TopRight
+                                   : SizingEdge::Top)
+               : bottom ? (left    ? SizingEdge::BottomLeft
+                           : right ? SizingEdge::BottomRight
+                                   : SizingEdge::Bottom)
+                        : (left ? SizingEdge::Left : SizingEdge::Right);
       m.rect = ToMagnet(frame);
       Send(w, m);
       if (m.rect != ToMagnet(frame)) {
@@ -194,7 +204,9 @@ bool WindowMagnet::IsMaximized(WindowHandle h) const {
 }
 
 MagnetRect WindowMagnet::WindowRect(WindowHandle h) const {
-  return ToMagnet(reinterpret_cast<const QWidget*>(h)->frameGeometry());
+  const auto* w = reinterpret_cast<const QWidget*>(h);
+  const QRect frame = w->frameGeometry();
+  return ToMagnet(w == beginning_ ? frame.translated(-beginShift_) : frame);
 }
 
 MagnetRect WindowMagnet::WorkArea() const {
@@ -203,7 +215,7 @@ MagnetRect WindowMagnet::WorkArea() const {
 }
 
 MagnetPoint WindowMagnet::Cursor() const {
-  const QPoint p = QCursor::pos();
+  const QPoint p = beginning_ ? QCursor::pos() - beginShift_ : QCursor::pos();
   return {p.x(), p.y()};
 }
 

@@ -5,6 +5,7 @@
 // glued windows follow it as it goes, and the dragged window takes its snapped place when the
 // button is released. Resizing snaps on release as well.
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
@@ -49,7 +50,8 @@ class WindowMagnet : public QObject, public IMagnetDesktop {
 
   QWidget* Registered(QObject* o) const;
   void Send(QWidget* w, MagnetMessage m);
-  void BeginDrag(QWidget* w, bool resizing);
+  // `moved`: how far the window had already gone when its first move of the drag arrived.
+  void BeginDrag(QWidget* w, bool resizing, QPoint moved = {});
   void PollRelease();
   void EndDrag();
 
@@ -60,7 +62,9 @@ class WindowMagnet : public QObject, public IMagnetDesktop {
   QRect startFrame_;
   std::optional<MagnetRect> snapped_;
   QTimer releasePoll_;
-  bool movingOthers_ = false;
+  // While a drag begins, the dragged window and the pointer as they were before its first move.
+  QPointer<QWidget> beginning_;
+  QPoint beginShift_;
 };
 
 }  // namespace vedra
