@@ -99,15 +99,15 @@ void TFrmMainVedra::BuildTray() {
   tray_->setToolTip("Vedra");
   trayMenu_ = new QMenu(this);
   trayMenu_->setObjectName("TrayMenu");
-  QAction* send =
-      trayMenu_->addAction(QStringLiteral("发送(&S)..."), this, [] { OpenEntryPoint("TraySend"); });
-  send->setObjectName("TraySend");
   QAction* logout =
       trayMenu_->addAction(QStringLiteral("注销(&E)"), this, &TFrmMainVedra::N35Click);
   logout->setObjectName("TrayN35");
   QAction* relogin =
       trayMenu_->addAction(QStringLiteral("重新登录(&R)"), this, &TFrmMainVedra::N2Click);
   relogin->setObjectName("TrayN2");
+  QAction* send =
+      trayMenu_->addAction(QStringLiteral("发送(&S)..."), this, [] { OpenEntryPoint("TraySend"); });
+  send->setObjectName("TraySend");
   traySignedIn_ = {send, logout, relogin};
   for (QAction* a : traySignedIn_) a->setVisible(workingShown_);
   traySignedIn_.append(trayMenu_->addSeparator());

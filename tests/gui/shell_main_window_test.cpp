@@ -1,10 +1,12 @@
 // The main window's shell behaviour: the theme reaching every window, the hot-key settings and
 // the hot keys' actions, the tray's left click, edge auto-hide and snapping of a dragged window.
+#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -178,40 +180,70 @@ class ShellMainWindowTest : public QObject {
     QTRY_COMPARE(main_->frameGeometry().top(), 4 - main_->frameGeometry().height());
   }
 
+  // A window manager that reports the window's moves while the button is held (most of them).
   void draggedFunctionWindowSnapsOnReleaseAndIsCarried() {
-    QCOMPARE(main_->Dispatch(kModule, "Func_msgsend"), DispatchResult::Opened);
-    TFormLoader* fw = main_->functionWindows()->window("Func_msgsend");
-    // Auto-hide stays out of this: the pointer never counts as over the window.
-    shell().autoHide().pointerOver = [] { return false; };
-    shell().autoHide().state().Stop();
-    main_->move(700, 100);
-    fw->move(0, 300);
-    QTRY_COMPARE(fw->frameGeometry().topLeft(), QPoint(0, 300));
-    QTRY_COMPARE(main_->frameGeometry().topLeft(), QPoint(700, 100));
+    TFormLoader* fw = OpenBeside();
     bool held = true;
     SetPointerButtonSource([&] { return held; });
     // The pointer drags the window by its top edge; it ends 10 pixels short of the main window.
     const int target = 700 - fw->frameGeometry().width() - 10;
-    QCursor::setPos(20, 305);
-    for (int x = 20; x <= 20 + target; x += 40) {
-      QCursor::setPos(x, 305);
-      fw->move(x - 20, 300);
-      QTest::qWait(1);
-    }
-    QCursor::setPos(20 + target, 305);
-    fw->move(target, 300);
-    QTRY_COMPARE(fw->frameGeometry().left(), target);
+    for (int x = 20; x <= 20 + target; x += 40) WmMove(fw, {x - 20, 300}, {x, 305});
+    WmMove(fw, {target, 300}, {20 + target, 305});
+    QCOMPARE(fw->frameGeometry().left(), target);  // the window manager has it, until release
     held = false;
     QTRY_COMPARE(fw->frameGeometry().right() + 1, 700);
-    QTRY_VERIFY(shell().magnet().magnet().IsGlued(reinterpret_cast<WindowHandle>(fw)));
+    QTRY_VERIFY(Glued(fw));
 
-    // Dragging the main window carries the glued function window along.
+    // Dragging the main window carries the glued function window along as it goes.
     held = true;
-    QCursor::setPos(720, 155);
-    main_->move(700, 150);
-    QTRY_COMPARE(fw->frameGeometry().top(), 350);
+    WmMove(main_.get(), {700, 150}, {720, 155});
+    QCOMPARE(fw->frameGeometry().top(), 350);
     held = false;
     QTRY_VERIFY(!shell().magnet().Dragging());
+  }
+
+  // A window manager that reports only where the window ended (openbox).
+  void windowManagerReportingOnlyTheEnd() {
+    TFormLoader* fw = OpenBeside();
+    SetPointerButtonSource([] { return false; });
+    QTRY_VERIFY(shell().magnet().Settled(fw));
+    const int target = 700 - fw->frameGeometry().width() - 12;
+    WmMove(fw, {target, 300}, {target + 20, 305});
+    QCOMPARE(fw->frameGeometry().right() + 1, 700);
+    QTRY_VERIFY(Glued(fw));
+    QTRY_VERIFY(shell().magnet().Settled(main_.get()));
+    WmMove(main_.get(), {650, 130}, {670, 135});
+    QCOMPARE(fw->frameGeometry().topLeft(), QPoint(650 - fw->frameGeometry().width(), 330));
+    // The program's own moves are not drags: the slides of auto-hide leave the glued window.
+    main_->move(650, 60);
+    QCOMPARE(fw->frameGeometry().top(), 330);
+  }
+
+ private:
+  // A second function window, away from the main window, auto-hide kept out of the way.
+  TFormLoader* OpenBeside() {
+    if (main_->Dispatch(kModule, "Func_msgsend") != DispatchResult::Opened) return nullptr;
+    TFormLoader* fw = main_->functionWindows()->window("Func_msgsend");
+    shell().autoHide().pointerOver = [] { return false; };
+    shell().autoHide().state().Stop();
+    main_->move(700, 100);
+    fw->move(-200, 300);
+    return fw;
+  }
+  bool Glued(QWidget* w) {
+    return shell().magnet().magnet().IsGlued(reinterpret_cast<WindowHandle>(w));
+  }
+  // What a window manager does: the window is already elsewhere, with the pointer, when the
+  // program is told.
+  void WmMove(QWidget* w, QPoint frameTopLeft, QPoint pointer) {
+    const QPoint oldPos = w->geometry().topLeft();
+    QCursor::setPos(pointer);
+    w->removeEventFilter(&shell().magnet());
+    w->move(frameTopLeft);
+    w->installEventFilter(&shell().magnet());
+    QMoveEvent moved(w->geometry().topLeft(), oldPos);
+    QSpontaneKeyEvent::setSpontaneous(&moved);
+    qApp->notify(w, &moved);  // as the platform delivers it: sendEvent would clear the flag
   }
 };
 

@@ -19,6 +19,7 @@
 #include "shell/about_form.h"
 #include "shell/change_colour_form.h"
 #include "shell/edge_auto_hide.h"
+#include "shell/header_panel.h"
 #include "shell/theme_value.h"
 #include "shell/theme_widgets.h"
 #include "shell/window_magnet.h"
@@ -115,7 +116,11 @@ void ShellBehaviour::ApplySetting(const std::string& name, const std::string& va
 void ShellBehaviour::ApplyTheme(const QColor& colour) {
   theme_ = colour;
   PaintWithColour(&window_, colour);
-  if (WorkingPane* pane = window_.workingPane()) pane->SetTabColour(colour);
+  PaintWithColour(window_.menuBar(), colour);
+  if (WorkingPane* pane = window_.workingPane()) {
+    pane->SetTabColour(colour);
+    pane->header()->SetColour(colour);
+  }
   if (FunctionWindows* list = window_.functionWindows()) list->SetColour(colour);
 }
 
@@ -159,7 +164,10 @@ bool ShellBehaviour::ShownOnTaskbar() const {
 }
 
 void ShellBehaviour::Restore() {
-  window_.showNormal();
+  // A window sent to the tray was minimised before it was hidden; shown as it is, the window
+  // manager would map it minimised again.
+  window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
+  window_.show();
   window_.raise();
   window_.activateWindow();
   // Brought back while slid out at an edge, it comes fully out.

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
@@ -17,6 +18,11 @@ namespace {
 constexpr int kReleasePollMs = 15;
 // Time for the window manager to report where the windows went before the glue is recomputed.
 constexpr int kSettleMs = 120;
+// How long after the program showed or moved a window the window manager's own adjustments
+// (placing, frame extents) may still arrive.
+constexpr int kQuietMs = 500;
+// Smaller moves reported without a known drag are a window manager's frame adjustments.
+constexpr int kLeastUserMove = 6;
 
 WindowHandle Handle(const QWidget* w) { return reinterpret_cast<WindowHandle>(w); }
 
@@ -43,7 +49,10 @@ bool WindowMagnet::Add(QWidget* window, QWidget* parent) {
   windows_.emplace_back(window, std::move(cb));
   window->installEventFilter(this);
   const WindowHandle h = Handle(window);
-  connect(window, &QObject::destroyed, this, [this, h] {
+  connect(window, &QObject::destroyed, this, [this, h, window] {
+    askedPos_.erase(window);
+    askedSize_.erase(window);
+    quiet_.erase(window);
     magnet_->RemoveWindow(h);
     std::erase_if(windows_, [](const auto& e) { return e.first.isNull(); });
   });
@@ -84,6 +93,8 @@ bool WindowMagnet::eventFilter(QObject* watched, QEvent* event) {
   if (!w) return QObject::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Show:
+      quiet_[w].start();
+      [[fallthrough]];
     case QEvent::Hide: {
       MagnetMessage m;
       m.kind = MagnetMessage::Kind::PositionChanged;
@@ -101,23 +112,62 @@ bool WindowMagnet::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
-    case QEvent::Move:
-      if (!dragged_ && w->isVisible() && PointerButtonHeld()) {
-        const auto* e = static_cast<QMoveEvent*>(event);
-        BeginDrag(w, false, e->pos() - e->oldPos());
+    case QEvent::Move: {
+      const auto* e = static_cast<QMoveEvent*>(event);
+      if (!event->spontaneous()) {
+        askedPos_[w] = e->pos();  // the program moved it; the window manager will confirm
+        quiet_[w].start();
+        break;
       }
       if (dragged_ == w && !resizing_) {
         MagnetMessage m;
         m.kind = MagnetMessage::Kind::Moving;
         m.rect = ToMagnet(w->frameGeometry());
         Send(w, m);
+        break;
       }
+      if (dragged_ || !w->isVisible()) break;  // a window carried along, or not shown
+      if (PointerButtonHeld()) {
+        BeginDrag(w, false, e->pos() - e->oldPos());
+        MagnetMessage m;
+        m.kind = MagnetMessage::Kind::Moving;
+        m.rect = ToMagnet(w->frameGeometry());
+        Send(w, m);
+        break;
+      }
+      if (auto asked = askedPos_.find(w); asked != askedPos_.end() && asked->second == e->pos()) {
+        askedPos_.erase(asked);
+        break;
+      }
+      if (Settled(w) && (e->pos() - e->oldPos()).manhattanLength() >= kLeastUserMove)
+        MovedByUser(w, e->pos() - e->oldPos());
       break;
-    case QEvent::Resize:
-      if (!dragged_ && w->isVisible() && PointerButtonHeld()) BeginDrag(w, true);
-      // A drag of the left or top edge moves the window as well: it is a resize all the same.
-      if (dragged_ == w) resizing_ = true;
+    }
+    case QEvent::Resize: {
+      const auto* e = static_cast<QResizeEvent*>(event);
+      if (!event->spontaneous()) {
+        askedSize_[w] = e->size();
+        quiet_[w].start();
+        break;
+      }
+      if (dragged_ == w) {
+        // A drag of the left or top edge moves the window as well: it is a resize all the same.
+        resizing_ = true;
+        break;
+      }
+      if (dragged_ || !w->isVisible()) break;
+      if (PointerButtonHeld()) {
+        BeginDrag(w, true);
+        break;
+      }
+      if (auto asked = askedSize_.find(w);
+          asked != askedSize_.end() && asked->second == e->size()) {
+        askedSize_.erase(asked);
+        break;
+      }
+      if (e->oldSize().isValid() && Settled(w)) ResizedByUser(w, e->oldSize());
       break;
+    }
     default:
       break;
   }
@@ -137,6 +187,27 @@ void WindowMagnet::BeginDrag(QWidget* w, bool resizing, QPoint moved) {
   Send(w, m);
   beginning_ = nullptr;
   releasePoll_.start();
+}
+
+bool WindowMagnet::Settled(const QWidget* w) const {
+  const auto it = quiet_.find(w);
+  return it == quiet_.end() || !it->second.isValid() || it->second.elapsed() >= kQuietMs;
+}
+
+void WindowMagnet::MovedByUser(QWidget* w, QPoint moved) {
+  if (moved.isNull()) return;
+  BeginDrag(w, false, moved);
+  MagnetMessage m;
+  m.kind = MagnetMessage::Kind::Moving;
+  m.rect = ToMagnet(w->frameGeometry());
+  Send(w, m);
+  EndDrag();
+}
+
+void WindowMagnet::ResizedByUser(QWidget* w, QSize oldSize) {
+  BeginDrag(w, true);
+  startFrame_.setSize(startFrame_.size() - (w->size() - oldSize));
+  EndDrag();
 }
 
 void WindowMagnet::PollRelease() {

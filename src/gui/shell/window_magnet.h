@@ -1,14 +1,21 @@
 #pragma once
 // The Qt side of the window magnet: registered windows pass their moves, resizes, showing and
 // hiding to TMagnetic. On X11 the window manager, not the program, moves a window while the
-// user drags it, so a drag is recognised by the window moving while a pointer button is held:
-// glued windows follow it as it goes, and the dragged window takes its snapped place when the
-// button is released. Resizing snaps on release as well.
+// user drags it, and managers differ in what they tell the program:
+// - one that reports the window's moves during the drag: the drag is recognised by the window
+//   moving while a pointer button is held; glued windows follow as it goes, and the dragged
+//   window takes its snapped place when the button is released;
+// - one that reports only the end (openbox): the whole drag is handled at once when the window
+//   manager reports a position the program did not ask for: the window snaps and the glued
+//   windows are carried to their places then.
+// Resizing snaps when the button is released, or when an unasked-for size is reported.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,6 +41,9 @@ class WindowMagnet : public QObject, public IMagnetDesktop {
   void MenuCommand(QWidget* window);
   // Whether a drag or resize of a registered window is under way.
   bool Dragging() const { return dragged_ != nullptr; }
+  // Whether the program has left the window alone long enough for a reported move to be the
+  // user's.
+  bool Settled(const QWidget* w) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,6 +63,10 @@ class WindowMagnet : public QObject, public IMagnetDesktop {
   // `moved`: how far the window had already gone when its first move of the drag arrived.
   void BeginDrag(QWidget* w, bool resizing, QPoint moved = {});
   void PollRelease();
+  // The window manager reports a move or resize the program did not ask for, with no drag known
+  // to be under way: the whole drag at once.
+  void MovedByUser(QWidget* w, QPoint moved);
+  void ResizedByUser(QWidget* w, QSize oldSize);
   void EndDrag();
 
   std::unique_ptr<TMagnetic> magnet_;
@@ -64,6 +78,13 @@ class WindowMagnet : public QObject, public IMagnetDesktop {
   QTimer releasePoll_;
   // While a drag begins, the dragged window and the pointer as they were before its first move.
   QPointer<QWidget> beginning_;
+  // Where the program itself last put each window (client position and size), to tell the
+  // window manager's confirmations from the user's own moves.
+  std::map<const QWidget*, QPoint> askedPos_;
+  std::map<const QWidget*, QSize> askedSize_;
+  // Since when each window has been left alone by the program: right after it is shown or moved
+  // by the program, the window manager's placing and confirming are not the user's.
+  std::map<const QWidget*, QElapsedTimer> quiet_;
   QPoint beginShift_;
 };
 
