@@ -41,10 +41,12 @@ HidePosition EdgeAutoHide::Position() const {
 bool EdgeAutoHide::PointerOverWindow() const {
   if (!window_ || !window_->isVisible()) return false;
   const QPoint at = QCursor::pos();
-  if (!window_->frameGeometry().contains(at)) return false;
-  // The frame belongs to the window manager; inside it, the program's own widget must be ours.
+  // The display server knows which window is under the pointer, also where a window manager
+  // left the window somewhat elsewhere than asked.
   QWidget* under = QApplication::widgetAt(at);
-  return !under || under->window() == window_;
+  if (under) return under->window() == window_;
+  // Nothing of the program there: the window manager's frame around the window counts.
+  return window_->frameGeometry().contains(at);
 }
 
 void EdgeAutoHide::Place(const HidePosition& p) {
