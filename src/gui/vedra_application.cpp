@@ -9,7 +9,6 @@
 #include "dispatch/single_instance.h"
 #include "gateway/gateway_services.h"
 #include "gateway/tcp_sms_gw.h"
-#include "gbk.h"
 #include "localdata/local_store_service.h"
 #include "main_window.h"
 #include "platform/program_folder.h"
@@ -59,21 +58,7 @@ void RegisterServices(ShellController& controller) {
   controller.SetServiceFactory(names::kFrameLocalDataSmsGw,
                                LocalDataStoreFactory(controller.ProgramFolder()));
   controller.SetServiceFactory(names::kFrameFtpSmsGw, FtpClientFactory());
-  controller.SetServiceFactory(
-      names::kFormReferenceVedra, [&controller](TNamedObjectList& list, const char* name) {
-        const std::string appver = controller.Config() ? controller.Config()->record().appver : "";
-        // A box still open when the program ends goes with the next turn of the event loop, not
-        // from under its own modal loop.
-        list.Add<TFormReferenceVedra>(name, new TFormReferenceVedra(Q(appver)),
-                                      [](TFormReferenceVedra* box) {
-                                        if (box->isVisible()) {
-                                          box->reject();
-                                          box->deleteLater();
-                                        } else {
-                                          delete box;
-                                        }
-                                      });
-      });
+  controller.SetServiceFactory(names::kFormReferenceVedra, AboutBoxFactory(controller));
 }
 
 // A request made on the interface thread lets the window handle its pending events once before

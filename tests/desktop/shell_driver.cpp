@@ -2,6 +2,7 @@
 // manager and a tray host (shell_desktop_check.sh). Commands on standard input, one a line:
 //   open MODULE FUNCTION     opens a function window
 //   setting NAME VALUES      notification 1047
+//   trigger ENTRY            chooses a menu entry by its component name
 //   geometry                 prints "main L T W H" and "FUNCTION L T W H" for every window
 //   quit
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <iostream>
 #include <string>
 
+#include <QAction>
 #include <QMoveEvent>
 #include "app/global_var.h"
 #include "app/mydmloader.h"
@@ -18,6 +20,7 @@
 #include "dispatch/form_loader.h"
 #include "dispatch/function_windows.h"
 #include "main_window.h"
+#include "shell/about_form.h"
 #include "shell/desktop_pointer.h"
 #include "vedra_application.h"
 
@@ -31,6 +34,7 @@ int main(int argc, char** argv) {
   VedraApplication app(argc, argv);
   VedraApplication::setQuitOnLastWindowClosed(false);
   ShellController controller(QDir(argv[1]).absolutePath().toStdString() + "/");
+  controller.SetServiceFactory(names::kFormReferenceVedra, AboutBoxFactory(controller));
   TFrmMainVedra window(controller);
   window.show();
   window.ShowWorkingLayout("Vedra1.00", QRect(700, 120, 260, 545), "13800138000");
@@ -49,6 +53,9 @@ int main(int argc, char** argv) {
       window.Dispatch(words[1], words[2]);
     } else if (words[0] == "setting" && words.size() == 3) {
       Notify(notify::kSettings, words[1].toStdString(), words[2].toStdString());
+    } else if (words[0] == "trigger" && words.size() == 2) {
+      // A menu entry; one that opens a modal dialog returns when the dialog is closed.
+      if (auto* action = window.findChild<QAction*>(words[1])) action->trigger();
     } else if (words[0] == "geometry") {
       auto print = [](const QString& name, const QWidget* w) {
         const QRect f = w->frameGeometry();

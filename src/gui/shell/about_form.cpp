@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gbk.h"
+
 namespace vedra {
 
 TFormReferenceVedra::TFormReferenceVedra(const QString& appver,
@@ -55,6 +57,23 @@ TFormReferenceVedra::TFormReferenceVedra(const QString& appver,
   layout->addWidget(notice);
   layout->addWidget(ok, 0, Qt::AlignRight);
   setFixedWidth(340);
+}
+
+ServiceFactory AboutBoxFactory(ShellController& controller) {
+  return [&controller](TNamedObjectList& list, const char* name) {
+    const std::string appver = controller.Config() ? controller.Config()->record().appver : "";
+    // A box still open when the program ends goes with the next turn of the event loop, not from
+    // under its own modal loop.
+    list.Add<TFormReferenceVedra>(name, new TFormReferenceVedra(Q(appver)),
+                                  [](TFormReferenceVedra* box) {
+                                    if (box->isVisible()) {
+                                      box->reject();
+                                      box->deleteLater();
+                                    } else {
+                                      delete box;
+                                    }
+                                  });
+  };
 }
 
 bool TFormReferenceVedra::eventFilter(QObject* watched, QEvent* event) {

@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <functional>
 
+#include "app/shell_controller.h"
+
 class QLabel;
 
 namespace vedra {
@@ -27,5 +29,9 @@ class TFormReferenceVedra : public QDialog {
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
 };
+
+// Makes the box at start-up with the configured version, for the named object
+// "FormReferenceVedra".
+ServiceFactory AboutBoxFactory(ShellController& controller);
 
 }  // namespace vedra
