@@ -96,6 +96,12 @@ xdotool key alt+e
 check "Alt+E shows it again" is main 5 = shown
 shot hotkey-shown
 
+# Alt+D hides the open new-message window and shows it again.
+xdotool key alt+d
+check "Alt+D hides the new-message window" is Func_msgnew 5 = hidden
+xdotool key alt+d
+check "Alt+D shows it again" is Func_msgnew 5 = shown
+
 # Drag the function window away, then back to 13 pixels short of the main window: it snaps.
 fl=$(field Func_msgnew 1); ft=$(field Func_msgnew 2)
 xdotool mousemove $((fl + 300)) $((ft + 9)) mousedown 1
@@ -122,6 +128,25 @@ for i in $(seq 10); do xdotool mousemove $((ml + 100 - i * 3)) $((mt + 9 + i * 8
 xdotool mouseup 1
 check "the glued function window is carried along" is Func_msgnew 2 -eq $((ft + 80))
 shot carried
+
+# Moved with its right edge 10 pixels short of the screen's and left, the main window slides out
+# to the right; the pointer at the screen's edge brings it back flush with it.
+sleep 0.6
+ml=$(field main 1); mt=$(field main 2); mw=$(field main 3)
+dx=$((1280 - 10 - mw - ml))
+xdotool mousemove $((ml + 130)) $((mt + 9)) mousedown 1
+for i in $(seq 10); do xdotool mousemove $((ml + 130 + dx * i / 10)) $((mt + 9 + 10 * i)); sleep 0.05; done
+xdotool mouseup 1
+xdotool mousemove 600 600
+check "slides out to the right" is main 1 -eq $((1280 - 4))
+shot right-slid-out
+xdotool mousemove 1279 $((mt + 300))
+check "comes back flush with the right edge" is main 1 -eq $((1280 - mw))
+shot right-back
+xdotool mousemove 600 600
+check "slides out again" is main 1 -eq $((1280 - 4))
+xdotool mousemove 1279 $((mt + 300))
+check "and back" is main 1 -eq $((1280 - mw))
 
 # Moved against the top edge and left, the main window slides out; the pointer on its strip
 # brings it back.
