@@ -34,6 +34,7 @@
 #include "signin/signin_presenter.h"
 #include "shell/entry_points.h"
 #include "shell/header_panel.h"
+#include "shell/shell_behaviour.h"
 #include "shell/theme.h"
 #include "shell/working_pane.h"
 
@@ -77,6 +78,7 @@ TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
   connect(login_, &LoginPanel::registerClicked, dialogs_, &DialogCommands::RegisterClick);
   connect(menus_.I1, &QAction::triggered, this, &TFrmMainVedra::I1Click);
   connect(menus_.E2, &QAction::triggered, this, &TFrmMainVedra::E2Click);
+  shell_ = new ShellBehaviour(*this);
 
   timerHeart_ = new QTimer(this);
   timerHeart_->setObjectName("TimerHeart");
@@ -119,15 +121,15 @@ void TFrmMainVedra::BuildTray() {
   tray_->setToolTip("Vedra");
   trayMenu_ = new QMenu(this);
   trayMenu_->setObjectName("TrayMenu");
-  QAction* send =
-      trayMenu_->addAction(QStringLiteral("发送(&S)..."), this, [] { OpenEntryPoint("TraySend"); });
-  send->setObjectName("TraySend");
   QAction* logout =
       trayMenu_->addAction(QStringLiteral("注销(&E)"), this, &TFrmMainVedra::N35Click);
   logout->setObjectName("TrayN35");
   QAction* relogin =
       trayMenu_->addAction(QStringLiteral("重新登录(&R)"), this, &TFrmMainVedra::N2Click);
   relogin->setObjectName("TrayN2");
+  QAction* send =
+      trayMenu_->addAction(QStringLiteral("发送(&S)..."), this, [] { OpenEntryPoint("TraySend"); });
+  send->setObjectName("TraySend");
   traySignedIn_ = {send, logout, relogin};
   for (QAction* a : traySignedIn_) a->setVisible(workingShown_);
   traySignedIn_.append(trayMenu_->addSeparator());
@@ -203,6 +205,7 @@ void TFrmMainVedra::CreateSnapping() {
 
 void TFrmMainVedra::CreateFunctionWindowList() {
   functionWindows_ = std::make_unique<FunctionWindows>(*this, [this] { return loader_.get(); });
+  shell_->WatchFunctionWindows();
 }
 
 void TFrmMainVedra::ShowRememberedNumbers(const std::vector<std::string>& numbers) {
@@ -239,6 +242,7 @@ void TFrmMainVedra::ShowWorkingLayout(const QString& caption, const QRect& geome
   workingPane_->ShowContactsPage();
   workingShown_ = true;
   if (wasVisible) show();  // changing the flags hid the window
+  shell_->SignedIn();
 }
 
 ContactsTab* TFrmMainVedra::contactsTab() const { return workingPane_->contacts(); }
@@ -299,10 +303,8 @@ void TFrmMainVedra::E2Click() {
     RunContactExport(this, *store, Mydmloader::g(gv::kIsdn));
 }
 
-void TFrmMainVedra::TrayActivated() {
-  showNormal();
-  raise();
-  activateWindow();
+void TFrmMainVedra::TrayActivated(QSystemTrayIcon::ActivationReason reason) {
+  shell_->TrayActivated(reason);
 }
 
 // --- notifications ----------------------------------------------------------------------
@@ -352,6 +354,10 @@ void TFrmMainVedra::MirrorToLocalStore(const std::string& operation, const std::
   if (!store || owner.empty()) return;
   if (std::string notice = MirrorLocalChange(*store, owner, operation, values); !notice.empty())
     ShowNotice(notice);
+}
+
+void TFrmMainVedra::ApplySetting(const std::string& name, const std::string& values) {
+  shell_->ApplySetting(name, values);
 }
 
 void TFrmMainVedra::ClearContactTree() { contactsTab()->ClearContactTree(); }

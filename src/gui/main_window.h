@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
+#include <QSystemTrayIcon>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,7 @@ class TMyDMLoader;
 class FunctionWindows;
 class ContactsTab;
 class DialogCommands;
+class ShellBehaviour;
 class WorkingPane;
 class SigninPresenter;
 
@@ -92,6 +94,7 @@ class TFrmMainVedra : public QMainWindow,
   void LoginSucceededServer() override;
   void LoginSucceededLocal() override;
   void OpenAddContactForm() override;
+  void ApplySetting(const std::string& name, const std::string& values) override;
 
   // --- for the sign-in ---
   // The login panel: its state (idle, checking, loading) and its signals for the login button,
@@ -109,6 +112,8 @@ class TFrmMainVedra : public QMainWindow,
   WorkingPane* workingPane() const { return workingPane_; }
   ContactsTab* contactsTab() const;
   SigninPresenter* signin() const { return signin_; }
+  // Theme, menu commands, tray clicks, hot keys, edge auto-hide and snapping.
+  ShellBehaviour* shell() const { return shell_; }
 
  signals:
   // "注销(&E)" and "重新登录(&R)", from the File menu or the tray menu.
@@ -119,7 +124,7 @@ class TFrmMainVedra : public QMainWindow,
   void N5Click();  // "退出(&Q)"
   void N35Click() { emit logoutRequested(); }
   void N2Click() { emit reloginRequested(); }
-  void TrayActivated();
+  void TrayActivated(QSystemTrayIcon::ActivationReason reason);
   void I1Click();  // "导入联系人(&I)...": the wizard "FormImportVedra", modal, in the theme colour
   void E2Click();  // "导出联系人(&E)..."
 
@@ -142,6 +147,7 @@ class TFrmMainVedra : public QMainWindow,
   WorkingPane* workingPane_ = nullptr;
   DialogCommands* dialogs_ = nullptr;
   MainMenus menus_;
+  ShellBehaviour* shell_ = nullptr;
   // Tray entries shown after login: "发送(&S)...", "注销(&E)", "重新登录(&R)".
   QList<QAction*> traySignedIn_;
   bool workingShown_ = false;

@@ -16,6 +16,7 @@
 #include "main_window.h"
 #include "platform/program_folder.h"
 #include "riser_window.h"
+#include "shell/about_form.h"
 #include "termination.h"
 
 namespace vedra {
@@ -73,6 +74,7 @@ void RegisterServices(ShellController& controller) {
                                  list.Add<TFormImportVedra>(name, new TFormImportVedra());
                                });
   controller.SetServiceFactory(names::kFormUpdatepdVedra, ChangePasswordFormFactory());
+  controller.SetServiceFactory(names::kFormReferenceVedra, AboutBoxFactory(controller));
 }
 
 // A request made on the interface thread lets the window handle its pending events once before

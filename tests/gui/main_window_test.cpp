@@ -228,10 +228,11 @@ class MainWindowTest : public QObject {
     QVERIFY(action("N39")->isCheckable() && !action("N39")->isChecked());
     QCOMPARE(w.AutoLoginAction(), action("N39"));
     // Forms and commands that come later: present, not usable yet.
-    for (const char* later : {"N22", "A3", "N56", "N13", "C2", "N52"})
-      QVERIFY2(!action(later)->isEnabled(), later);
-    // Import and export are there; their menu opens once signed in.
-    QVERIFY(action("E2")->isEnabled() && action("I1")->isEnabled());
+    for (const char* later : {"N22"}) QVERIFY2(!action(later)->isEnabled(), later);
+    // The commands are wired (their menus open only after login).
+    for (const char* wired : {"A3", "N56", "N13", "N14", "N15", "N25", "N28", "C2", "N52", "N43",
+                              "E2", "I1", "N42", "N20"})
+      QVERIFY2(action(wired)->isEnabled(), wired);
     QVERIFY(!w.findChild<QMenu*>("MenuContacts")->isEnabled());
     QVERIFY(!w.findChild<QMenu*>("MenuInbox")->menuAction()->isVisible());
     QVERIFY(!w.findChild<QMenu*>("MenuPhrases")->menuAction()->isVisible());

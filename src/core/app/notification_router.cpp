@@ -10,6 +10,9 @@ void RouteNotification(INotificationTarget& target, int code, const std::string&
     case notify::kOpenFunction:
       target.OpenFunction(first, second);
       break;
+    case notify::kSettings:
+      target.ApplySetting(first, second);
+      break;
     case notify::kState:
       if (first == notify::kIconBlack)
         target.ShowStatusIcon(StatusIcon::Black);

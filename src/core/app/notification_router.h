@@ -18,6 +18,9 @@ class INotificationTarget {
   // Opens a module's function in its window (GBK names). A target that opens no functions (a
   // test double) may leave it as it is.
   virtual void OpenFunction(const std::string& /*module*/, const std::string& /*function*/) {}
+  // Applies a look or hot-key setting of notification 1047 ("backgroundcolor", "mainhotkeyset",
+  // "newhotkeyset"); other names and values that do not fit change nothing.
+  virtual void ApplySetting(const std::string& /*name*/, const std::string& /*values*/) {}
   // Repeats a change the gateway accepted in the local store for the signed-in subscriber and
   // shows the notice for values that do not fit the operation.
   virtual void MirrorToLocalStore(const std::string& operation, const std::string& values) = 0;

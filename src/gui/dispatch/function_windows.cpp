@@ -64,7 +64,9 @@ bool FunctionWindows::CreateFunctionWindow(const std::string& function,
   if (closed_) return false;
   auto window = std::make_unique<TFormLoader>();
   window->setWindowTitle(Q(caption));
+  QWidget* made = window.get();
   windows_.emplace_back(Q(function), std::move(window));
+  if (onWindowCreated) onWindowCreated(made);
   return true;
 }
 

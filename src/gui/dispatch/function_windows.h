@@ -36,6 +36,9 @@ class FunctionWindows : public IFunctionWindowHost {
   // dispatch may still be on the stack: a module function that ended the program.)
   void CloseAll();
 
+  // Called with every function window as it is made (the window magnet registers it).
+  std::function<void(QWidget*)> onWindowCreated;
+
   // A new theme colour: every function window takes it at once, shown or not.
   void SetColour(const QColor& colour);
 

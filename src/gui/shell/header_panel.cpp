@@ -63,6 +63,16 @@ HeaderPanel::HeaderPanel(QWidget* parent) : QWidget(parent) {
       " stop:0 rgb(250, 160, 50), stop:1 rgb(230, 118, 0)); }");
 }
 
+void HeaderPanel::SetColour(const QColor& colour) {
+  setStyleSheet(QStringLiteral("#RzPanel2 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+                               " stop:0 %1, stop:1 %2); }")
+                    .arg(colour.lighter(110).name(), colour.darker(106).name()));
+  // White on a light theme cannot be read: the number turns dark there.
+  const bool light = 0.299 * colour.red() + 0.587 * colour.green() + 0.114 * colour.blue() > 170;
+  Labelisdn_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 14px;")
+                                .arg(light ? "#303030" : "white"));
+}
+
 void HeaderPanel::SetNumber(const QString& number) { Labelisdn_->setText(number); }
 
 void HeaderPanel::Image4Click() { OpenEntryPoint("Image4"); }

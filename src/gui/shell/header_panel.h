@@ -2,6 +2,7 @@
 // The subscriber's header `RzPanel2` at the top of the working pane: the avatar `Image2` under
 // its transparent overlay `Label2`, the signed-in number `Labelisdn`, the new-message picture
 // button `Image4` and the contacts search box.
+#include <QColor>
 #include <QWidget>
 
 class QLabel;
@@ -20,6 +21,8 @@ class HeaderPanel : public QWidget {
   explicit HeaderPanel(QWidget* parent = nullptr);
 
   void SetNumber(const QString& number);
+  // The header's shading follows the theme colour.
+  void SetColour(const QColor& colour);
   QLabel* numberLabel() const { return Labelisdn_; }
   QLabel* avatarOverlay() const { return Label2_; }
   ContactSearchBox* searchBox() const { return search_; }

@@ -94,13 +94,7 @@ WorkingPane::WorkingPane(QWidget* parent) : QWidget(parent) {
   pgcPreview_->setTabPosition(QTabWidget::West);
   pgcPreview_->setDocumentMode(true);
   pgcPreview_->tabBar()->setIconSize(QSize(24, 24));
-  pgcPreview_->setStyleSheet(
-      "QTabWidget::pane { border: none; background: white; }"
-      "QTabBar::tab { width: 30px; height: 46px; margin: 3px 0 3px 0; padding: 0;"
-      " border-top-left-radius: 8px; border-bottom-left-radius: 8px;"
-      " background: rgb(240, 131, 0); }"
-      "QTabBar::tab:selected { background: white; }"
-      "QTabBar::tab:hover:!selected { background: rgb(250, 170, 70); }");
+  SetTabColour(QColor(240, 131, 0));
   auto addPage = [&](QWidget* page, Picture icon, const QString& hint) {
     const int at = pgcPreview_->addTab(page, PictureIcon(icon), QString());
     pgcPreview_->setTabToolTip(at, hint);
@@ -133,6 +127,19 @@ WorkingPane::WorkingPane(QWidget* parent) : QWidget(parent) {
   layout->addWidget(header_);
   layout->addWidget(pgcPreview_, 1);
   layout->addWidget(AdvPanel);
+}
+
+void WorkingPane::SetTabColour(const QColor& colour) {
+  // The tab under the pointer shows a lighter shade of the same colour.
+  const QColor hover = colour.lighter(120);
+  pgcPreview_->setStyleSheet(
+      QStringLiteral("QTabWidget::pane { border: none; background: white; }"
+                     "QTabBar::tab { width: 30px; height: 46px; margin: 3px 0 3px 0; padding: 0;"
+                     " border-top-left-radius: 8px; border-bottom-left-radius: 8px;"
+                     " background: %1; }"
+                     "QTabBar::tab:selected { background: white; }"
+                     "QTabBar::tab:hover:!selected { background: %2; }")
+          .arg(colour.name(), hover.name()));
 }
 
 void WorkingPane::ShowContactsPage() { pgcPreview_->setCurrentWidget(contacts_); }

@@ -3,6 +3,7 @@
 // page control `pgcPreview` (the contacts page and the four function pages, tabs on the left) and
 // the advertisement strip `AdvPanel`. The function actions live here, named as their components;
 // each opens its module function.
+#include <QColor>
 #include <QWidget>
 
 class QAction;
@@ -25,6 +26,8 @@ class WorkingPane : public QWidget {
   ContactsTab* contacts() const { return contacts_; }
   QTabWidget* pages() const { return pgcPreview_; }
   void ShowContactsPage();
+  // The colour of the tabs that are not selected: the theme colour.
+  void SetTabColour(const QColor& colour);
 
  private:
   QAction* MakeAction(const char* name, const QString& text, int picture);
