@@ -20,8 +20,7 @@ int RunPage(Context& ctx, const std::vector<std::string>& args) {
   std::string bytes, why;
   const web::Hr hr = pages.GetPage(args[0], bytes, &why);
   if (hr != web::Hr::Ok) {
-    std::fprintf(stderr, "vedra-cli: %s: %s\n", web::CompleteAddress(args[0]).c_str(),
-                 why.c_str());
+    std::fprintf(stderr, "vedra-cli: %s: %s\n", web::CompleteAddress(args[0]).c_str(), why.c_str());
     return 1;
   }
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);

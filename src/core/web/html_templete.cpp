@@ -112,7 +112,8 @@ std::string THtmlTemplete::TagValue(const std::string& name) const {
   if (hook_ && name.find(kFuncMarker) != std::string::npos)
     value = hook_(name.size() > kFuncMarker.size() ? name.substr(kFuncMarker.size()) : "", *this);
   for (const std::string& line : values_)
-    if (line.size() > name.size() && line[name.size()] == '=' && line.compare(0, name.size(), name) == 0)
+    if (line.size() > name.size() && line[name.size()] == '=' &&
+        line.compare(0, name.size(), name) == 0)
       return line.substr(name.size() + 1);
   return value;
 }

@@ -37,15 +37,24 @@ Hr ReadPlainFile(const std::filesystem::path& file, std::string& page, std::stri
 
 const char* Describe(Hr hr) {
   switch (hr) {
-    case Hr::Ok: return "done";
-    case Hr::False: return "all data read";
-    case Hr::Pending: return "more data to come";
-    case Hr::NotImpl: return "not implemented";
-    case Hr::UseDefault: return "the address is not under the namespace prefix";
-    case Hr::NotFound: return "the page cannot be read";
-    case Hr::Refused: return "the address is refused";
-    case Hr::BadQuery: return "the query holds a malformed % escape";
-    case Hr::NotStarted: return "the request has not started";
+    case Hr::Ok:
+      return "done";
+    case Hr::False:
+      return "all data read";
+    case Hr::Pending:
+      return "more data to come";
+    case Hr::NotImpl:
+      return "not implemented";
+    case Hr::UseDefault:
+      return "the address is not under the namespace prefix";
+    case Hr::NotFound:
+      return "the page cannot be read";
+    case Hr::Refused:
+      return "the address is refused";
+    case Hr::BadQuery:
+      return "the query holds a malformed % escape";
+    case Hr::NotStarted:
+      return "the request has not started";
   }
   return "unknown";
 }
@@ -58,8 +67,7 @@ void PageService::RegisterFunction(const std::string& name, TemplateFunction fun
   functions_[name] = std::move(function);
 }
 
-std::string PageService::CallFunction(const std::string& name,
-                                      const THtmlTemplete& engine) const {
+std::string PageService::CallFunction(const std::string& name, const THtmlTemplete& engine) const {
   TemplateFunction function;
   {
     std::lock_guard guard(functionsLock_);

@@ -22,7 +22,8 @@ bool Inside(const std::filesystem::path& folder, const std::filesystem::path& fi
   auto f = folder.begin();
   auto p = file.begin();
   for (; f != folder.end(); ++f, ++p)
-    if (f->empty()) break;  // the trailing separator of "face/"
+    if (f->empty())
+      break;  // the trailing separator of "face/"
     else if (p == file.end() || *f != *p)
       return false;
   return true;
