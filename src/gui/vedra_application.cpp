@@ -14,6 +14,8 @@
 #include "platform/program_folder.h"
 #include "riser_window.h"
 #include "termination.h"
+#include "web/ns_handler.h"
+#include "page_scheme.h"
 
 namespace vedra {
 
@@ -90,9 +92,15 @@ int RunVedra(int argc, char** argv) {
   // Decided before the application object exists, so that "vedra --open" needs no display.
   StartDecision start = DecideStart(args.all, folder);
   if (!start.run) return start.exitCode;
+  web::RegisterPageScheme();
   VedraApplication app(argc, argv);
   VedraApplication::setQuitOnLastWindowClosed(false);  // the shutdown decides when to end
 
+  // One page service (engine and an empty function table) for the whole run; modules reach it
+  // through the host, and their browsers through the scheme handler once they ask for it (the
+  // browser engine starts only then).
+  web::PageService pages(folder);
+  web::InstallPages(&pages);
   ShellController controller(folder);
   RegisterServices(controller);
   int rc = 0;
@@ -121,6 +129,7 @@ int RunVedra(int argc, char** argv) {
       controller.EndSession(window);
     }
   }
+  web::InstallPages(nullptr);
   if (controller.RestartRequested()) StartDetached(ExecutablePath(), args.all);
   return rc;
 }

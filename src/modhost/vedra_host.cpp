@@ -6,6 +6,7 @@
 
 #include "app/mydmloader.h"
 #include "app/notifications.h"
+#include "page_scheme.h"
 #include "platform/codec.h"
 #include "web/ns_handler.h"
 
@@ -77,6 +78,10 @@ QByteArray VedraHost::page(const QString& address, QString* error) {
   });
   if (error) *error = QString::fromStdString(why);
   return bytes;
+}
+
+void VedraHost::servePages(QWebEngineProfile* profile) {
+  Shielded("servePages", [&] { web::InstallPageSchemeHandler(profile); });
 }
 
 }  // namespace vedra

@@ -18,6 +18,7 @@ class VedraHost final : public IVedraHost {
   void notify(int code, const QString& first = {}, const QString& second = {}) override;
   // Served by the page service installed at start-up.
   QByteArray page(const QString& address, QString* error = nullptr) override;
+  void servePages(QWebEngineProfile* profile = nullptr) override;
 };
 
 }  // namespace vedra

@@ -17,6 +17,7 @@
 #include <QtPlugin>
 
 class QWidget;
+class QWebEngineProfile;
 
 // What the host offers to a module. The pointer handed to attach() stays valid until the module
 // is unloaded; none of these calls throws.
@@ -45,6 +46,10 @@ class IVedraHost {
   // templates filled in first. Null with the reason in `error` (English) when the address is
   // refused or the page cannot be read. (Added last, so modules built before it still load.)
   virtual QByteArray page(const QString& address, QString* error = nullptr) = 0;
+  // Makes `profile` (the default profile when null) serve the same pages to a QWebEngineView as
+  // "vedraface://face/PATH?QUERY". Call it before the view loads such a page; calling it again
+  // does nothing. The browser engine starts only for modules that show pages.
+  virtual void servePages(QWebEngineProfile* profile = nullptr) = 0;
 };
 
 class IVedraModule {
