@@ -11,11 +11,12 @@
 #include "gateway/tcp_sms_gw.h"
 #include "localdata/local_store_service.h"
 #include "main_window.h"
+#include "netset/form_pro_set.h"
+#include "page_scheme.h"
 #include "platform/program_folder.h"
 #include "riser_window.h"
 #include "termination.h"
 #include "web/ns_handler.h"
-#include "page_scheme.h"
 
 namespace vedra {
 
@@ -59,6 +60,7 @@ void RegisterServices(ShellController& controller) {
   controller.SetServiceFactory(names::kFrameLocalDataSmsGw,
                                LocalDataStoreFactory(controller.ProgramFolder()));
   controller.SetServiceFactory(names::kFrameFtpSmsGw, FtpClientFactory());
+  controller.SetServiceFactory(names::kFormProSetVedra, ProSetFormFactory());
 }
 
 // A request made on the interface thread lets the window handle its pending events once before
