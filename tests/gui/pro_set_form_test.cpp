@@ -84,6 +84,11 @@ void ProSetFormTest::downloadRowWritesTheServersFile() {
   const QString saveAs = temp_->filePath(QStringLiteral("saved.gif"));
   Box("Edit1")->setText(QStringLiteral("pic.gif"));
   Box("Edit2")->setText(QStringLiteral("  ") + saveAs + QStringLiteral(" "));
+  if (!qEnvironmentVariableIsEmpty("VEDRA_SCREENSHOTS")) {
+    Box("RzButtonEditFile")->setText(QStringLiteral("/home/user/图片/logo.png"));
+    Box("Edit3")->setText(QStringLiteral("logo.png"));
+    form_->grab().save(qEnvironmentVariable("VEDRA_SCREENSHOTS") + "/network_form.png");
+  }
   QCOMPARE(Click("test"), QStringLiteral("00"));
   QFile saved(saveAs);
   QVERIFY(saved.open(QIODevice::ReadOnly));
