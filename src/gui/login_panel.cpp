@@ -49,7 +49,7 @@ LoginPanel::LoginPanel(QWidget* parent) : QWidget(parent) {
   subtitle->setAlignment(Qt::AlignCenter);
   subtitle->setStyleSheet("color: white; font-size: 13px;");
 
-  auto* card = new QWidget(this);
+  auto* card = card_ = new QWidget(this);
   card->setObjectName("LoginCard");
   card->setAttribute(Qt::WA_StyledBackground);
   card->setStyleSheet(
@@ -62,7 +62,8 @@ LoginPanel::LoginPanel(QWidget* parent) : QWidget(parent) {
   e_isdn_->setEditable(true);
   e_isdn_->setInsertPolicy(QComboBox::NoInsert);
   e_isdn_->setMinimumHeight(26);
-  e_isdn_->lineEdit()->setMaxLength(11);
+  // No length limit: a number typed with spaces ("138 0013 8000") is longer than 11 characters
+  // until the login removes the spaces.
   e_isdn_->lineEdit()->setPlaceholderText(QStringLiteral("请输入手机号码"));
 
   auto* passwordLabel = new QLabel(QStringLiteral("密　　码"), card);
@@ -110,6 +111,7 @@ LoginPanel::LoginPanel(QWidget* parent) : QWidget(parent) {
   MainPanel_ = new QWidget(this);
   MainPanel_->setObjectName("MainPanel");
   auto* busy = new QProgressBar(MainPanel_);
+  busy_ = busy;
   busy->setObjectName("LoadingAnimation");
   busy->setRange(0, 0);
   busy->setTextVisible(false);
@@ -118,8 +120,10 @@ LoginPanel::LoginPanel(QWidget* parent) : QWidget(parent) {
   Label1->setObjectName("Label1");
   Label1->setAlignment(Qt::AlignCenter);
   Label1->setStyleSheet("color: white;");
-  auto* cancel = new QPushButton(QStringLiteral("取消登录"), MainPanel_);
+  auto* cancel = cancel_ = new QPushButton(QStringLiteral("取消登录"), MainPanel_);
   cancel->setObjectName("RzButtonCancel");
+  cancel->setAutoDefault(true);  // Enter on the button presses it
+  loadingLabel_ = Label1;
   auto* progressLayout = new QVBoxLayout(MainPanel_);
   progressLayout->addWidget(busy);
   progressLayout->addWidget(Label1);
@@ -137,6 +141,24 @@ LoginPanel::LoginPanel(QWidget* parent) : QWidget(parent) {
   layout->addSpacing(10);
   layout->addWidget(MainPanel_);
   layout->addStretch();
+
+  connect(BitBtn1_, &QPushButton::clicked, this, &LoginPanel::loginClicked);
+  connect(e_isdn_->lineEdit(), &QLineEdit::returnPressed, this, &LoginPanel::loginClicked);
+  connect(e_passwd_, &QLineEdit::returnPressed, this, &LoginPanel::loginClicked);
+  connect(cancel_, &QPushButton::clicked, this, &LoginPanel::cancelClicked);
+  connect(register_, &LinkLabel::clicked, this, &LoginPanel::registerClicked);
+  connect(getPassword_, &LinkLabel::clicked, this, &LoginPanel::getPasswordClicked);
+}
+
+void LoginPanel::SetState(State state) {
+  state_ = state;
+  const bool idle = state == State::Idle;
+  card_->setVisible(idle);
+  MainPanel_->setVisible(!idle);
+  busy_->setVisible(!idle);
+  loadingLabel_->setVisible(state == State::Loading);
+  cancel_->setVisible(state == State::Loading);
+  if (state == State::Loading) cancel_->setFocus();
 }
 
 }  // namespace vedra

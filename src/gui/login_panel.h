@@ -27,11 +27,19 @@ class LinkLabel : public QLabel {
 };
 
 // The login panel `PanLogin`: number box, password box, "remember" check box, login button, the
-// two links and the hidden progress panel `MainPanel`.
+// two links and the progress panel `MainPanel`, which takes the place of the boxes while a login
+// is checked and loaded.
 class LoginPanel : public QWidget {
   Q_OBJECT
  public:
+  // Idle: the boxes. Checking: the progress panel with its running animation. Loading: besides,
+  // "正在加载数据..." and the button "取消登录" (which Enter presses too).
+  enum class State { Idle, Checking, Loading };
+
   explicit LoginPanel(QWidget* parent);
+
+  void SetState(State state);
+  State state() const { return state_; }
 
   QComboBox* numberBox() const { return e_isdn_; }
   QLineEdit* passwordBox() const { return e_passwd_; }
@@ -40,8 +48,21 @@ class LoginPanel : public QWidget {
   QWidget* progressPanel() const { return MainPanel_; }
   LinkLabel* registerLink() const { return register_; }
   LinkLabel* passwordLink() const { return getPassword_; }
+  QPushButton* cancelButton() const { return cancel_; }
+
+ signals:
+  // "登   录", or Enter in the number or password box.
+  void loginClicked();
+  void cancelClicked();
+  void getPasswordClicked();
+  void registerClicked();
 
  private:
+  State state_ = State::Idle;
+  QWidget* card_;
+  QWidget* busy_;
+  QWidget* loadingLabel_;
+  QPushButton* cancel_;
   QComboBox* e_isdn_;
   QLineEdit* e_passwd_;
   QCheckBox* mem_isdn_;

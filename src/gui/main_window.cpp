@@ -18,13 +18,19 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "app/mydmloader.h"
 #include "app_icon.h"
 #include "dispatch/function_windows.h"
+#include "contacts/contacts_tab.h"
 #include "gbk.h"
+#include "localdata/local_mirror.h"
 #include "login_panel.h"
 #include "module_loader.h"
 #include "riser_window.h"
+#include "shell/entry_points.h"
+#include "shell/header_panel.h"
 #include "shell/theme.h"
+#include "shell/working_pane.h"
 
 namespace vedra {
 
@@ -42,8 +48,7 @@ TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
   auto* stack = new QWidget(this);
   stack->setObjectName("ClientArea");
   login_ = new LoginPanel(stack);
-  workingPane_ = new QWidget(stack);
-  workingPane_->setObjectName("pan_left");
+  workingPane_ = new WorkingPane(stack);
   workingPane_->hide();
   auto* layout = new QVBoxLayout(stack);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -53,7 +58,10 @@ TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
   statusBar()->setObjectName("sbrMain");
   statusBar()->hide();
 
-  BuildMenus();
+  menus_ = BuildMainMenus(menuBar());
+  connect(menus_.N35, &QAction::triggered, this, &TFrmMainVedra::N35Click);
+  connect(menus_.N2, &QAction::triggered, this, &TFrmMainVedra::N2Click);
+  connect(menus_.N5, &QAction::triggered, this, &TFrmMainVedra::N5Click);
 
   timerHeart_ = new QTimer(this);
   timerHeart_->setObjectName("TimerHeart");
@@ -83,25 +91,25 @@ TFrmMainVedra::~TFrmMainVedra() {
   if (hookInstalled_) qApp->removeEventFilter(this);
 }
 
-void TFrmMainVedra::BuildMenus() {
-  QMenuBar* bar = menuBar();
-  bar->setObjectName("MainMenu");
-  QMenu* file = bar->addMenu(QStringLiteral("文件(&F)"));
-  file->setObjectName("MenuFile");
-  QAction* exit = file->addAction(QStringLiteral("退出(&Q)"), this, &TFrmMainVedra::N5Click);
-  exit->setObjectName("N5");
-  menuContacts_ = bar->addMenu(QStringLiteral("联系人(&C)"));
-  menuContacts_->setObjectName("MenuContacts");
-  menuTools_ = bar->addMenu(QStringLiteral("工具(&T)"));
-  menuTools_->setObjectName("MenuTools");
-}
-
 void TFrmMainVedra::BuildTray() {
   tray_ = new QSystemTrayIcon(this);
   tray_->setObjectName("TrayIcon");
   tray_->setToolTip("Vedra");
   trayMenu_ = new QMenu(this);
   trayMenu_->setObjectName("TrayMenu");
+  QAction* send =
+      trayMenu_->addAction(QStringLiteral("发送(&S)..."), this, [] { OpenEntryPoint("TraySend"); });
+  send->setObjectName("TraySend");
+  QAction* logout =
+      trayMenu_->addAction(QStringLiteral("注销(&E)"), this, &TFrmMainVedra::N35Click);
+  logout->setObjectName("TrayN35");
+  QAction* relogin =
+      trayMenu_->addAction(QStringLiteral("重新登录(&R)"), this, &TFrmMainVedra::N2Click);
+  relogin->setObjectName("TrayN2");
+  traySignedIn_ = {send, logout, relogin};
+  for (QAction* a : traySignedIn_) a->setVisible(workingShown_);
+  traySignedIn_.append(trayMenu_->addSeparator());
+  traySignedIn_.last()->setVisible(workingShown_);
   QAction* exit = trayMenu_->addAction(QStringLiteral("退出(&Q)"), this, &TFrmMainVedra::N5Click);
   exit->setObjectName("TrayExit");
   tray_->setContextMenu(trayMenu_);
@@ -129,8 +137,8 @@ void TFrmMainVedra::ApplyLoginLayout() {
   login_->show();
   workingPane_->hide();
   statusBar()->hide();
-  menuContacts_->setEnabled(false);
-  menuTools_->setEnabled(false);
+  menus_.contacts->setEnabled(false);
+  menus_.tools->setEnabled(false);
 }
 
 void TFrmMainVedra::LoadStatusIcons(const std::filesystem::path& colourIcon,
@@ -181,6 +189,37 @@ void TFrmMainVedra::ShowRememberedNumbers(const std::vector<std::string>& number
   for (const std::string& n : numbers) box->addItem(Q(n));
   if (box->count() > 0) box->setCurrentIndex(box->count() - 1);
 }
+
+// --- working layout -----------------------------------------------------------------------
+
+void TFrmMainVedra::ShowWorkingLayout(const QString& caption, const QRect& geometry,
+                                      const QString& number) {
+  const bool wasVisible = isVisible();
+  // A normal window with a sizeable border, no longer on top; the fixed login size goes.
+  setWindowFlags(Qt::Window);
+  setMinimumSize(kMainWindowWidth, kMainWindowHeight);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  setWindowTitle(caption);
+  if (geometry.isValid()) {
+    resize(geometry.size());
+    move(geometry.topLeft());
+  }
+  login_->hide();
+  workingPane_->show();
+  statusBar()->show();
+  menus_.contacts->setEnabled(true);
+  menus_.tools->setEnabled(true);
+  menus_.N35->setVisible(true);
+  menus_.N2->setVisible(true);
+  for (QAction* a : traySignedIn_) a->setVisible(true);
+  workingPane_->header()->SetNumber(number);
+  workingPane_->contacts()->CollapseTree();
+  workingPane_->ShowContactsPage();
+  workingShown_ = true;
+  if (wasVisible) show();  // changing the flags hid the window
+}
+
+ContactsTab* TFrmMainVedra::contactsTab() const { return workingPane_->contacts(); }
 
 // --- close and shutdown -----------------------------------------------------------------
 
@@ -259,6 +298,19 @@ void TFrmMainVedra::ShowStatusIcon(StatusIcon icon) {
   const QIcon& chosen = icon == StatusIcon::Colour ? colourIcon_ : blackIcon_;
   if (!chosen.isNull()) SetCurrentIcon(chosen);
 }
+
+void TFrmMainVedra::MirrorToLocalStore(const std::string& operation, const std::string& values) {
+  auto* store = Mydmloader::m<TFrameLocalDataSmsGw>(names::kFrameLocalDataSmsGw);
+  const std::string owner = Mydmloader::g(gv::kIsdn);
+  // Before a login there is no subscriber whose copy could change.
+  if (!store || owner.empty()) return;
+  if (std::string notice = MirrorLocalChange(*store, owner, operation, values); !notice.empty())
+    ShowNotice(notice);
+}
+
+void TFrmMainVedra::ClearContactTree() { contactsTab()->ClearContactTree(); }
+
+void TFrmMainVedra::ReloadContactTree() { contactsTab()->ReloadContactTree(); }
 
 void TFrmMainVedra::SetCurrentIcon(const QIcon& icon) {
   qApp->setWindowIcon(icon);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QIcon>
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -10,6 +11,8 @@
 #include "app/notifications.h"
 #include "app/shell_controller.h"
 #include "dispatch/function_dispatch.h"
+#include "login_panel.h"
+#include "shell/main_menus.h"
 
 class QAction;
 class QCheckBox;
@@ -25,8 +28,9 @@ class QWidget;
 namespace vedra {
 
 class TMyDMLoader;
-class LoginPanel;
 class FunctionWindows;
+class ContactsTab;
+class WorkingPane;
 
 // The program's one main window. It starts as the login window and hosts the working panes
 // after login; its life cycle is run by the ShellController it is given.
@@ -80,9 +84,35 @@ class TFrmMainVedra : public QMainWindow,
   // INotificationTarget
   void ShowStatusIcon(StatusIcon icon) override;
   void OpenFunction(const std::string& module, const std::string& function) override;
+  void MirrorToLocalStore(const std::string& operation, const std::string& values) override;
+  void ClearContactTree() override;
+  void ReloadContactTree() override;
+
+  // --- for the sign-in ---
+  // The login panel: its state (idle, checking, loading) and its signals for the login button,
+  // "取消登录", "获取密码" and "用户注册".
+  LoginPanel* loginPanel() const { return login_; }
+  // Turns the login window into the working window: login panel hidden, working pane and status
+  // strip shown, a normal sizeable window (no longer on top, no fixed size) at `geometry` (frame
+  // position and client size; an invalid rectangle keeps the window where it is) with `caption`,
+  // menus enabled, the logout and re-login entries and the tray's "发送(&S)..." shown, `number` in
+  // `Labelisdn`, the contacts tree collapsed and the contacts page in front. Once per run.
+  void ShowWorkingLayout(const QString& caption, const QRect& geometry, const QString& number);
+  bool WorkingLayoutShown() const { return workingShown_; }
+  // "工具(&T)" › "用户设置" › "自动登录" (N39): ticked means log in automatically at every start.
+  QAction* AutoLoginAction() const { return menus_.N39; }
+  WorkingPane* workingPane() const { return workingPane_; }
+  ContactsTab* contactsTab() const;
+
+ signals:
+  // "注销(&E)" and "重新登录(&R)", from the File menu or the tray menu.
+  void logoutRequested();
+  void reloginRequested();
 
  public slots:
   void N5Click();  // "退出(&Q)"
+  void N35Click() { emit logoutRequested(); }
+  void N2Click() { emit reloginRequested(); }
   void TrayActivated();
 
  protected:
@@ -90,7 +120,6 @@ class TFrmMainVedra : public QMainWindow,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildMenus();
   void BuildTray();
   void SetCurrentIcon(const QIcon& icon);
 
@@ -102,9 +131,11 @@ class TFrmMainVedra : public QMainWindow,
   QSystemTrayIcon* tray_ = nullptr;
   QMenu* trayMenu_ = nullptr;
   LoginPanel* login_ = nullptr;
-  QWidget* workingPane_ = nullptr;
-  QMenu* menuContacts_ = nullptr;
-  QMenu* menuTools_ = nullptr;
+  WorkingPane* workingPane_ = nullptr;
+  MainMenus menus_;
+  // Tray entries shown after login: "发送(&S)...", "注销(&E)", "重新登录(&R)".
+  QList<QAction*> traySignedIn_;
+  bool workingShown_ = false;
   QTimer* timerHeart_ = nullptr;
   QTimer* timerUpdate_ = nullptr;
   QTimer* timerClose_ = nullptr;

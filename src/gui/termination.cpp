@@ -18,10 +18,24 @@ void OnSignal(int) {
 }
 }  // namespace
 
+void CatchTerminationSignals() {
+  if (g_pipe[0] >= 0) return;
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0) {
+    g_pipe[0] = g_pipe[1] = -1;
+    return;
+  }
+  // The signal's byte waits in the pair until the watcher's notifier reads it, however long
+  // the start-up takes.
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
+
 TerminationWatcher::TerminationWatcher(std::function<void()> onTerminate)
     : onTerminate_(std::move(onTerminate)) {
-  if (g_pipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0)
-    g_pipe[0] = g_pipe[1] = -1;
+  CatchTerminationSignals();
   if (g_pipe[0] >= 0) {
     notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
@@ -29,11 +43,6 @@ TerminationWatcher::TerminationWatcher(std::function<void()> onTerminate)
       [[maybe_unused]] ssize_t n = ::read(g_pipe[0], buf, sizeof buf);
       Fire();
     });
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
   }
 #ifndef QT_NO_SESSIONMANAGER
   QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, this,

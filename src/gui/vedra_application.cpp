@@ -94,6 +94,8 @@ int RunVedra(int argc, char** argv) {
   // Decided before the application object exists, so that "vedra --open" needs no display.
   StartDecision start = DecideStart(args.all, folder);
   if (!start.run) return start.exitCode;
+  // Before anything else of the client's start-up: a signal during it still shuts down in order.
+  CatchTerminationSignals();
   web::RegisterPageScheme();
   VedraApplication app(argc, argv);
   VedraApplication::setQuitOnLastWindowClosed(false);  // the shutdown decides when to end
@@ -123,6 +125,7 @@ int RunVedra(int argc, char** argv) {
                    qPrintable(why));
     start.lock.reset();
     window.show();
+    std::fprintf(stderr, "vedra: ready\n");  // for scripts that wait for the window
     if (std::string notice = controller.FailedServicesNotice(); !notice.empty()) ShowNotice(notice);
     rc = app.exec();
     if (!controller.ShutdownDone()) {

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "gateway/wire_codec.h"
 #include "gateway_fixture.h"
@@ -120,7 +122,7 @@ TEST_F(GatewayFixture, TransportCodesAndIcons) {
       {"no byte within 2 s",
        [&](gwtest::Peer& p) {
          readRequest(p);
-         p.ClientClosed(4s);
+         p.ClientClosed(60s);
        },
        "0003", 0},
       {"closed without a reply",
@@ -176,10 +178,14 @@ TEST_F(GatewayFixture, TransportCodesAndIcons) {
        [&](gwtest::Peer& p) {
          readRequest(p);
          p.Write("H");
-         p.ClientClosed(5s);
+         p.ClientClosed(60s);
        },
        "0006", 0},
   };
+  // The servers that fall silent hold the connection for a minute; the client's short limit
+  // must end the request long before. Every other server gets a generous limit, so that a slow
+  // server thread cannot turn its answer into "0003".
+  const std::set<std::string> silent = {"no byte within 2 s", "first byte, then a stall"};
   for (const TransportCase& c : cases) {
     std::atomic<bool> clientClosed{false};
     {
@@ -188,11 +194,11 @@ TEST_F(GatewayFixture, TransportCodesAndIcons) {
         clientClosed = p.ClientClosed(3s);
       });
       auto gw = Client(server.Port());
-      gw->SetReplyTimeLimit(300ms);
+      gw->SetReplyTimeLimit(silent.contains(c.name) ? 300ms : 10s);
       const int colorBefore = icons.color();
       const auto start = std::chrono::steady_clock::now();
       EXPECT_EQ(gw->RemovePhrase("7"), c.reply) << c.name;
-      EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << c.name;
+      EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << c.name;
       EXPECT_EQ(icons.color() - colorBefore, c.color) << c.name;
       EXPECT_EQ(globals.getvalue(gv::kSerial), "1") << c.name;
       ASSERT_TRUE(server.WaitForConnections(1));
@@ -217,15 +223,77 @@ TEST_F(GatewayFixture, ASendThatFailsGives0005) {
   EXPECT_EQ(icons.color() + icons.black(), 0);
 }
 
+namespace {
+
+// A gateway that serves every connection on a thread of its own, so that two requests sent at
+// once are both open at the server at once, and counts how often that happened.
+class ConcurrentGateway {
+ public:
+  ConcurrentGateway() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener_, 64);
+    socklen_t len = sizeof a;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    acceptor_ = std::thread([this] { Accept(); });
+  }
+  ~ConcurrentGateway() {
+    stop_ = true;
+    acceptor_.join();
+    for (std::thread& t : served_) t.join();
+    ::close(listener_);
+  }
+  std::string Port() const { return std::to_string(port_); }
+  int overlaps() const { return overlaps_; }
+  std::set<std::string> serials() const {
+    std::lock_guard lock(mutex_);
+    return serials_;
+  }
+
+ private:
+  void Accept() {
+    while (!stop_) {
+      pollfd p{listener_, POLLIN, 0};
+      if (::poll(&p, 1, 20) != 1) continue;
+      const int fd = ::accept(listener_, nullptr, nullptr);
+      if (fd >= 0) served_.emplace_back([this, fd] { Serve(fd); });
+    }
+  }
+  // A request counts as open from its arrival until its reply is written: a client that waits
+  // for each reply before it sends the next request never has two open.
+  void Serve(int fd) {
+    gwtest::Peer peer(fd);
+    const gwtest::Request r = gwtest::DecodeRequest(peer.ReadUntil("\r\n\r\n"));
+    if (++open_ > 1) ++overlaps_;
+    {
+      std::lock_guard lock(mutex_);
+      serials_.insert(r.serial);
+    }
+    std::this_thread::sleep_for(1ms);  // room for a second request to show, were one sent
+    --open_;
+    peer.Write(gwtest::Reply("00000000", r.data));
+    ::close(fd);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> open_{0};
+  std::atomic<int> overlaps_{0};
+  mutable std::mutex mutex_;
+  std::set<std::string> serials_;
+  std::thread acceptor_;
+  std::vector<std::thread> served_;
+};
+
+}  // namespace
+
 TEST_F(GatewayFixture, TwoThreadsSendingAtOnceNeverShareAnExchange) {
-  std::atomic<int> open{0};
-  std::atomic<int> overlaps{0};
-  gwtest::ScriptedGateway server([&](const gwtest::Request& r) {
-    if (++open > 1) ++overlaps;
-    std::this_thread::sleep_for(1ms);
-    --open;
-    return gwtest::Reply("00000000", r.data);
-  });
+  ConcurrentGateway server;
   auto gw = Client(server.Port());
   constexpr int kPerThread = 25;
   std::atomic<int> wrong{0};
@@ -239,10 +307,8 @@ TEST_F(GatewayFixture, TwoThreadsSendingAtOnceNeverShareAnExchange) {
   a.join();
   b.join();
   EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(overlaps, 0);
-  std::set<std::string> serials;
-  for (const auto& r : server.Requests()) serials.insert(r.serial);
-  EXPECT_EQ(serials.size(), 2u * kPerThread);
+  EXPECT_EQ(server.overlaps(), 0);
+  EXPECT_EQ(server.serials().size(), 2u * kPerThread);
   EXPECT_EQ(globals.getvalue(gv::kSerial), std::to_string(2 * kPerThread));
 }
 

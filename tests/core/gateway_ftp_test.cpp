@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
+#include <vector>
 
+#include "connection_log.h"
 #include "gateway/ftp_sms_gw.h"
 #include "gateway_fixture.h"
 #include "gateway_test_server.h"
@@ -144,6 +148,10 @@ TEST_F(FtpFixture, DownloadsThatEndWithoutAFile) {
     const char* result;
     bool acknowledged;
   };
+  // Only the servers that fall silent get a short answer wait: for them a time-out is the right
+  // result however late the server's thread runs; every other server has the full 10 seconds,
+  // so a slow machine cannot turn its answer into a time-out.
+  const std::set<std::string> silent = {"stalls inside the data", "says nothing"};
   const Case cases[] = {
       {"refused", [](gwtest::Peer& p) { p.Write("00"); }, "05", false},
       {"announces more than the buffer holds",
@@ -184,7 +192,7 @@ TEST_F(FtpFixture, DownloadsThatEndWithoutAFile) {
         if (rest.rfind("00000000", 0) == 0) acknowledged = true;
       });
       TFrameFtpSmsGw& ftp = Ftp(server.Port());
-      ftp.SetAnswerWait(200ms);
+      if (silent.contains(c.name)) ftp.SetAnswerWait(200ms);
       EXPECT_EQ(ftp.TransferFile(FormRequest("1", "r", "24", Local("none.bin"))), c.result)
           << c.name;
       ASSERT_TRUE(server.WaitForConnections(1));
@@ -220,13 +228,78 @@ TEST_F(FtpFixture, UploadsRefusedBeforeContactingTheServer) {
       {"size past the end of the file", "101", Local("small.bin"), "09"},
       {"missing file", "10", Local("missing.bin"), "09"},
   };
-  gwtest::ScriptedServer server([](gwtest::Peer&) {});
+  gwtest::ConnectionLog log;
+  gwtest::ScriptedServer server(log.Handler());
   for (const Case& c : cases) {
     EXPECT_EQ(Ftp(server.Port()).TransferFile(FormRequest("0", "r", c.size, c.path)), c.result)
         << c.name;
   }
-  EXPECT_EQ(server.Connections(), 0);
+  EXPECT_EQ(log.Before(server.Port()), std::vector<std::string>{});
   EXPECT_EQ(icons.color() + icons.black(), 0);
+}
+
+TEST_F(FtpFixture, UploadWhoseConnectionEndsBeforeTheFinalAnswerFails) {
+  WriteFile(Local("small.bin"), Pattern(100));
+  for (const bool reset : {false, true}) {
+    std::atomic<bool> markerSeen{false};
+    {
+      gwtest::ScriptedServer server([&](gwtest::Peer& p) {
+        p.ReadExactly(138);
+        p.Write("00000000");
+        markerSeen = p.ReadUntil("**TEOF**").ends_with("**TEOF**");
+        if (reset) p.Reset();
+      });
+      EXPECT_EQ(Ftp(server.Port()).TransferFile(FormRequest("0", "r", "100", Local("small.bin"))),
+                ftp_result::kNoFinalAnswer)
+          << (reset ? "reset" : "closed");
+      ASSERT_TRUE(server.WaitForConnections(1));
+    }
+    EXPECT_TRUE(markerSeen) << (reset ? "reset" : "closed");
+  }
+}
+
+TEST_F(FtpFixture, DownloadIntoAFolderIsAFailureAndLeavesNothingBehind) {
+  const std::filesystem::path target = folder.path() / "target";
+  std::filesystem::create_directory(target);
+  WriteFile(target / "kept.txt", "kept");
+  for (const std::string& path : {target.string(), target.string() + "/"}) {
+    {
+      gwtest::ScriptedServer server([&](gwtest::Peer& p) {
+        p.ReadExactly(138);
+        p.Write("01" + Descriptor(5));
+        p.ReadExactly(8);
+        p.Write("hello");
+      });
+      EXPECT_EQ(Ftp(server.Port()).TransferFile(FormRequest("1", "r", "24", path)),
+                ftp_result::kLocalFile)
+          << path;
+      ASSERT_TRUE(server.WaitForConnections(1));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(target)) << path;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+      names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(target))
+      names.push_back("target/" + e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"target", "target/kept.txt"})) << path;
+  }
+}
+
+TEST_F(FtpFixture, ADripFedDownloadEndsAtTheOverallLimit) {
+  // One byte every 20 ms: each byte comes well within the answer wait, and all 3000 would take
+  // a minute, far past the limit the test sets.
+  gwtest::ScriptedServer server([](gwtest::Peer& p) {
+    p.ReadExactly(138);
+    p.Write("01" + Descriptor(3000));
+    p.ReadExactly(8);
+    for (int i = 0; i < 3000 && !p.ClientClosed(20ms); ++i) p.Write("A");
+  });
+  TFrameFtpSmsGw& ftp = Ftp(server.Port());
+  ftp.SetDownloadLimit(300ms);
+  EXPECT_EQ(ftp.TransferFile(FormRequest("1", "r", "24", Local("drip.bin"))),
+            ftp_result::kNoAnswer);
+  EXPECT_FALSE(std::filesystem::exists(Local("drip.bin")));
 }
 
 TEST_F(FtpFixture, UploadAnswersThatAreNotUnderstood) {

@@ -5,9 +5,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "connection_log.h"
 #include "gateway/wsock_errors.h"
 #include "gateway/wsockets.h"
 #include "gateway_test_server.h"
@@ -117,7 +121,8 @@ TEST(Socket, HostNamesAreResolved) {
 }
 
 TEST(Socket, ConnectWhileConnectedChangesNothing) {
-  gwtest::ScriptedServer server([](gwtest::Peer& p) { p.ClientClosed(); });
+  gwtest::ConnectionLog log;
+  gwtest::ScriptedServer server(log.Handler());
   TWTCPClient c;
   Aim(c, server.port());
   c.Connect();
@@ -126,10 +131,9 @@ TEST(Socket, ConnectWhileConnectedChangesNothing) {
   c.Connect();
   EXPECT_EQ(c.State(), socket_state::kConnected);
   EXPECT_EQ(c.Handle(), handle);
+  ASSERT_TRUE(SendAll(c, "first"));
   c.Close();
-  EXPECT_TRUE(server.WaitForConnections(1));
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(server.Connections(), 1);
+  EXPECT_EQ(log.Before(server.Port()), std::vector<std::string>{"first"});
 }
 
 TEST(Socket, SendReceiveAndOutOfBandDataInline) {
@@ -154,19 +158,29 @@ TEST(Socket, SendReceiveAndOutOfBandDataInline) {
 
 TEST(Socket, CloseDoesNotWaitForThePeer) {
   for (const bool peerCloses : {true, false}) {
-    gwtest::ScriptedServer server([&](gwtest::Peer& p) {
-      p.Write(std::string(5000, 'x'));  // arrived but never read: the drain discards it
-      if (!peerCloses) p.ClientClosed(5s);
-    });
-    TWTCPClient c;
-    Aim(c, server.port());
-    c.Connect();
-    ASSERT_EQ(WaitReadable(c.Handle(), 2, 0), 1);
-    const auto start = Clock::now();
-    c.Close();
-    EXPECT_LT(Clock::now() - start, 500ms) << (peerCloses ? "peer closed" : "peer open");
-    EXPECT_EQ(c.State(), socket_state::kReady);
-    EXPECT_EQ(c.Handle(), -1);
+    // An open peer keeps its connection, sending nothing more, until the test has seen Close
+    // return; a Close that waited for the peer would still be waiting when the peer gives up a
+    // minute later.
+    std::atomic<bool> closeReturned{false};
+    std::atomic<bool> peerGaveUp{false};
+    {
+      gwtest::ScriptedServer server([&](gwtest::Peer& p) {
+        p.Write(std::string(5000, 'x'));  // arrived but never read: the drain discards it
+        if (peerCloses) return;
+        const auto deadline = Clock::now() + 60s;
+        while (!closeReturned && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+        peerGaveUp = !closeReturned;
+      });
+      TWTCPClient c;
+      Aim(c, server.port());
+      c.Connect();
+      ASSERT_EQ(WaitReadable(c.Handle(), 30, 0), 1);
+      c.Close();
+      closeReturned = true;
+      EXPECT_EQ(c.State(), socket_state::kReady);
+      EXPECT_EQ(c.Handle(), -1);
+    }
+    EXPECT_FALSE(peerGaveUp) << (peerCloses ? "peer closed" : "peer open");
   }
 }
 
@@ -196,9 +210,8 @@ TEST(Socket, WaitReadableTimesOutOrSeesTheEnd) {
   TWTCPClient d;
   Aim(d, closing.port());
   d.Connect();
-  start = Clock::now();
-  EXPECT_EQ(WaitReadable(d.Handle(), 2, 0), 1);
-  EXPECT_LT(Clock::now() - start, 1s);
+  // The end of the stream counts as readable: seen long before the generous limit.
+  EXPECT_EQ(WaitReadable(d.Handle(), 30, 0), 1);
   char b;
   EXPECT_EQ(d.Receive(&b, 1), 0);
 

@@ -64,3 +64,55 @@ TEST(WireCodec, InflateRefusesIncompleteStreamsAndOutputOverTheCeiling) {
   // Bytes after the end of the stream do not matter.
   EXPECT_EQ(ZlibInflate(stream + "trailing", big.size()), big);
 }
+
+// Decoding takes whole groups of four at a time where it can; whatever stands between them (line
+// breaks, stray bytes, an early "=") must give what a character-by-character decoder gives.
+TEST(WireCodec, Base64DecodingAgreesWithACharacterByCharacterDecoder) {
+  const auto reference = [](std::string_view text) {
+    static const std::string alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (const char ch : text) {
+      if (ch == '=') break;
+      const std::size_t v = alphabet.find(ch);
+      if (v == std::string::npos || ch == '\0') continue;
+      buffer = (buffer << 6) | static_cast<unsigned>(v);
+      bits += 6;
+      if (bits >= 8) {
+        bits -= 8;
+        out += static_cast<char>((buffer >> bits) & 0xFF);
+      }
+    }
+    return out;
+  };
+  std::mt19937 random(11);
+  const std::string foreign = std::string("\r\n \t!-_.*\x80\xff", 12) + std::string(1, '\0');
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes(random() % 40, '\0');
+    for (char& b : bytes) b = static_cast<char>(random());
+    std::string text = Base64Encode(bytes);
+    const int insertions = static_cast<int>(random() % 4);
+    for (int i = 0; i < insertions; ++i) {
+      const std::size_t at = random() % (text.size() + 1);
+      const bool equals = random() % 4 == 0;
+      text.insert(at, 1, equals ? '=' : foreign[random() % foreign.size()]);
+    }
+    ASSERT_EQ(Base64Decode(text), reference(text)) << testing::PrintToString(text);
+  }
+}
+
+// The output grows as it is inflated; at every size around the steps of its growth a stream
+// inflates whole within a ceiling of its size and fails one byte below.
+TEST(WireCodec, InflateKeepsTheCeilingAtEverySize) {
+  std::mt19937 random(5);
+  for (const std::size_t size : {1u, 16383u, 16384u, 16385u, 32768u, 32769u, 65536u, 200000u}) {
+    std::string text(size, '\0');
+    for (char& c : text) c = "ab|#0123"[random() % 8];
+    const std::string stream = ZlibDeflate(text);
+    EXPECT_EQ(ZlibInflate(stream, size), text) << size;
+    EXPECT_EQ(ZlibInflate(stream, size + 1), text) << size;
+    EXPECT_EQ(ZlibInflate(stream, size - 1), std::nullopt) << size;
+  }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
 #include <thread>
 
 #include "app/global_var.h"
@@ -31,14 +33,32 @@ TEST(GlobalVar, EmptyValueClearsLikeNeverSet) {
   EXPECT_FALSE(t.equals("closeflag", "Closeflag"));  // values compare exactly
 }
 
+// The worker reads while the main thread replaces values of other lengths (their buffers are
+// freed and taken anew) and adds and removes keys (the table is rebalanced). Without the table's
+// lock the reader copies from freed memory or walks a tree in mid-change: AddressSanitizer (dev
+// preset) or ThreadSanitizer (tsan preset) reports it, or a value read is one never written.
 TEST(GlobalVar, ReadFromWorkerWhileMainThreadWrites) {
   TGlobalVar t;
   t.setvalue("isdn", "13800138000");
+  const std::string shortValue(3, 's'), longValue(200, 'L');
+  t.setvalue("serial", shortValue);
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
   std::thread reader([&] {
-    for (int i = 0; i < 20000; ++i) ASSERT_EQ(t.getvalue("isdn"), "13800138000");
+    while (!done) {
+      if (t.getvalue("isdn") != "13800138000") ++wrong;
+      const std::string serial = t.getvalue("serial");
+      if (serial != shortValue && serial != longValue) ++wrong;
+    }
   });
-  for (int i = 0; i < 20000; ++i) t.setvalue("serial", std::to_string(i));
+  for (int i = 0; i < 20000; ++i) {
+    t.setvalue("serial", i % 2 ? longValue : shortValue);
+    const std::string key = "k" + std::to_string(i % 64);
+    t.setvalue(key, i % 128 < 64 ? "v" : "");
+  }
+  done = true;
   reader.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(Mydmloader, EntryPointsFollowTheInstalledTable) {

@@ -59,21 +59,23 @@ TEST_F(LocalStoreTest, AKilledProgramLeavesEveryCompletedInsert) {
   AddGroup("g1", "13800000000", "家人");
   store.reset();
   std::set<long> completed;
+  std::set<long> underWay;  // one per round; each may or may not have been committed
   long next = 1;
   for (int stopAfter : {150, 400, 50}) {
     SCOPED_TRACE(stopAfter);
     const std::vector<long> done = InsertUntilKilled(home.folder(), next, stopAfter);
     ASSERT_GE(static_cast<int>(done.size()), stopAfter);
     completed.insert(done.begin(), done.end());
-    // The insert under way when the signal came may or may not have been committed.
-    const long underWay = done.back() + 1;
-    next = underWay + 1;
+    // The insert under way when the signal came may or may not have been committed, in this
+    // round and in every earlier one.
+    underWay.insert(done.back() + 1);
+    next = done.back() + 2;
 
     Reopen();
     std::set<long> stored;
     for (const auto& sn : Column(localop::kQueryContact, "13800000000|||", 0))
       stored.insert(std::stol(sn));
-    stored.erase(underWay);
+    for (const long sn : underWay) stored.erase(sn);
     EXPECT_EQ(stored, completed);
     EXPECT_EQ(Column(localop::kQueryGroup, "13800000000||", 0), Strings{"g1"});
     EXPECT_EQ(Op(localop::kQueryUser, "|||"),

@@ -64,18 +64,24 @@ TEST(Notifications, SenderOnAnotherThreadWaitsUntilHandledOrDropped) {
   QueueSink sink;
   SetNotificationSink(&sink);
 
-  // Handled: the sender's texts are read on the sink's thread while the sender waits.
+  // Handled: the sender's texts are read on the sink's thread while the sender waits. What the
+  // sender sees when Notify returns shows whether it waited: the handler has run by then.
   std::atomic<int> result{-1};
+  std::atomic<int> handledCount{0};
+  std::atomic<int> handledWhenReturned{-1};
+  sink.onHandle = [&] { ++handledCount; };
   std::thread sender([&] {
     const std::string keyword = notify::kIconColor;
     result = Notify(notify::kState, keyword) ? 1 : 0;
+    handledWhenReturned = handledCount.load();
   });
   ASSERT_TRUE(sink.WaitForQueued(1));
-  std::this_thread::sleep_for(20ms);
   EXPECT_EQ(result, -1);  // still waiting
   sink.RunQueued();
   sender.join();
+  sink.onHandle = nullptr;
   EXPECT_EQ(result, 1);
+  EXPECT_EQ(handledWhenReturned, 1);
   EXPECT_EQ(sink.handled, (std::vector<std::string>{"1049 iconColor "}));
 
   // The window goes away with the notification still queued: the sender is let go, not hung,

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include "gbk.h"
 #include "main_window.h"
 #include "module_loader.h"
+#include "shell/entry_points.h"
 #include "vedra_application.h"
 
 using namespace vedra;
@@ -107,9 +109,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(colourOf(w.windowIcon()), QColor(Qt::black));
 
     // A sender on another thread waits until the main window has switched the icon.
+    // Bounded: a window that never switches fails here instead of hanging the run. On failure
+    // the sender is left to the window's end, which lets it go.
     std::thread sender([] { Notify(notify::kState, notify::kIconColor); });
-    while (colourOf(w.windowIcon()) != QColor(Qt::red)) QCoreApplication::processEvents();
-    sender.join();
+    const bool switched =
+        QTest::qWaitFor([&] { return colourOf(w.windowIcon()) == QColor(Qt::red); }, 30000);
+    switched ? sender.join() : sender.detach();
+    QVERIFY(switched);
     Notify(notify::kState, "iconBlack");
     QCOMPARE(colourOf(w.windowIcon()), QColor(Qt::black));
     Notify(notify::kState, "somethingElse");  // ignored
@@ -199,6 +205,137 @@ class MainWindowTest : public QObject {
     bool ran = false;
     QTimer::singleShot(0, [&] { ran = true; });
     QTRY_VERIFY(ran);
+  }
+
+  void menusBeforeLoginAndTheLoginPanelStates() {
+    QTemporaryDir dir;
+    ShellController shell(Folder(dir));
+    TFrmMainVedra w(shell);
+    w.show();
+    QStringList titles;
+    for (QAction* a : w.menuBar()->actions()) titles << a->text();
+    QCOMPARE(titles, (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("联系人(&C)"),
+                                  QStringLiteral("工具(&T)"), QStringLiteral("帮助(&H)")}));
+    auto action = [&](const char* name) {
+      QAction* a = w.findChild<QAction*>(name);
+      if (!a) qFatal("no action %s", name);
+      return a;
+    };
+    for (const char* hidden : {"N35", "N2", "TraySend", "TrayN35", "TrayN2"})
+      QVERIFY2(!action(hidden)->isVisible(), hidden);
+    QVERIFY(action("N5")->isVisible() && action("N30")->isEnabled());
+    QVERIFY(action("N39")->isCheckable() && !action("N39")->isChecked());
+    QCOMPARE(w.AutoLoginAction(), action("N39"));
+    // Forms and commands that come later: present, not usable yet.
+    for (const char* later : {"N22", "A3", "N20", "N56", "N13", "E2", "I1", "N42", "C2", "N52"})
+      QVERIFY2(!action(later)->isEnabled(), later);
+    QVERIFY(!w.findChild<QMenu*>("MenuInbox")->menuAction()->isVisible());
+    QVERIFY(!w.findChild<QMenu*>("MenuPhrases")->menuAction()->isVisible());
+
+    // A number typed with spaces is kept whole for the login to clean.
+    auto* number = w.findChild<QComboBox*>("e_isdn");
+    QTest::keyClicks(number->lineEdit(), "138 0013 8000");
+    QCOMPARE(number->currentText(), QString("138 0013 8000"));
+
+    LoginPanel* panel = w.loginPanel();
+    QSignalSpy login(panel, &LoginPanel::loginClicked), cancel(panel, &LoginPanel::cancelClicked),
+        password(panel, &LoginPanel::getPasswordClicked),
+        signup(panel, &LoginPanel::registerClicked);
+    QTest::mouseClick(w.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    QTest::keyClick(w.findChild<QLineEdit*>("e_passwd"), Qt::Key_Return);
+    QCOMPARE(login.count(), 2);
+    QTest::mouseClick(w.findChild<QLabel*>("LabelGetPassword"), Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QLabel*>("LabelRegister"), Qt::LeftButton);
+    QCOMPARE(password.count(), 1);
+    QCOMPARE(signup.count(), 1);
+
+    auto shown = [&](const char* name) { return w.findChild<QWidget*>(name)->isVisible(); };
+    panel->SetState(LoginPanel::State::Checking);
+    QVERIFY(shown("MainPanel") && shown("LoadingAnimation") && !shown("e_isdn"));
+    QVERIFY(!shown("Label1") && !shown("RzButtonCancel"));
+    panel->SetState(LoginPanel::State::Loading);
+    QVERIFY(shown("MainPanel") && shown("Label1") && shown("RzButtonCancel"));
+    QTest::keyClick(w.findChild<QPushButton*>("RzButtonCancel"), Qt::Key_Return);
+    QCOMPARE(cancel.count(), 1);
+    panel->SetState(LoginPanel::State::Idle);
+    QVERIFY(!shown("MainPanel") && shown("e_isdn") && shown("BitBtn1"));
+    QCOMPARE(number->currentText(), QString("138 0013 8000"));
+  }
+
+  void workingLayoutAfterLogin() {
+    QTemporaryDir dir;
+    ShellController shell(Folder(dir));
+    TFrmMainVedra w(shell);
+    w.show();
+    QVERIFY(!w.WorkingLayoutShown());
+    QSignalSpy logout(&w, &TFrmMainVedra::logoutRequested),
+        relogin(&w, &TFrmMainVedra::reloginRequested);
+    w.ShowWorkingLayout("Vedra2.0", QRect(400, 50, 300, 600), "13800138000");
+    QVERIFY(w.WorkingLayoutShown());
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.windowTitle(), QString("Vedra2.0"));
+    QCOMPARE(w.size(), QSize(300, 600));
+    QVERIFY(!(w.windowFlags() & Qt::WindowStaysOnTopHint));
+    QCOMPARE(w.minimumSize(), QSize(260, 545));
+    QVERIFY(w.maximumWidth() > 2000);  // sizeable now
+    for (const char* name : {"pan_left", "sbrMain", "RzPanel2", "pgcPreview", "AdvPanel",
+                             "TreeView1", "CheckIsdn", "Image4", "Labelisdn"})
+      QVERIFY2(w.findChild<QWidget*>(name)->isVisible(), name);
+    for (const char* name : {"PanLogin", "PanelCheck", "btn_msg"})
+      QVERIFY2(!w.findChild<QWidget*>(name)->isVisible(), name);
+    QCOMPARE(w.findChild<QLabel*>("Labelisdn")->text(), QString("13800138000"));
+    QCOMPARE(w.findChild<QWidget*>("RzPanel2")->height(), 81);
+    QCOMPARE(w.findChild<QWidget*>("AdvPanel")->height(), 57);
+    QCOMPARE(w.findChild<QWidget*>("WebBrowserAdv")->size(), QSize(250, 57));
+    QCOMPARE(w.findChild<QWidget*>("Image2")->size(), QSize(41, 41));
+    QCOMPARE(w.findChild<QWidget*>("Label2")->toolTip(), QStringLiteral("个人资料"));
+    auto* pages = w.findChild<QTabWidget*>("pgcPreview");
+    QCOMPARE(pages->currentIndex(), 0);
+    QStringList hints;
+    for (int i = 0; i < pages->count(); ++i) hints << pages->tabToolTip(i);
+    QCOMPARE(hints, (QStringList{QStringLiteral("联系人"), QStringLiteral("功能区"),
+                                 QStringLiteral("功能设置"), QStringLiteral("经典短信"),
+                                 QStringLiteral("用户手册")}));
+    for (QAction* a : w.menuBar()->actions()) QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+    for (const char* shown : {"N35", "N2", "TraySend", "TrayN35", "TrayN2"})
+      QVERIFY2(w.findChild<QAction*>(shown)->isVisible(), shown);
+    w.findChild<QAction*>("N35")->trigger();
+    w.findChild<QAction*>("TrayN2")->trigger();
+    QCOMPARE(logout.count(), 1);
+    QCOMPARE(relogin.count(), 1);
+  }
+
+  void everyEntryPointOpensItsFunction() {
+    QTemporaryDir dir;
+    ShellController shell(Folder(dir));
+    TFrmMainVedra w(shell);
+    w.ShowWorkingLayout("Vedra", QRect(), "13800138000");
+    struct Recorder : INotificationSink {
+      void Notify(int code, const std::string& m, const std::string& f) override {
+        if (code == notify::kOpenFunction) opened << QString::fromStdString(m + " " + f);
+      }
+      QStringList opened;
+    } recorder;
+    SetNotificationSink(&recorder);
+    QStringList expected;
+    for (const EntryPoint& e : EntryPoints()) {
+      expected << QString("%1 %2").arg(e.module, e.function);
+      if (auto* a = w.findChild<QAction*>(e.name))
+        a->trigger();
+      else if (auto* b = w.findChild<QAbstractButton*>(e.name))
+        QTest::mouseClick(b, Qt::LeftButton);
+      else
+        QFAIL(e.name);
+    }
+    SetNotificationSink(&w);
+    QCOMPARE(recorder.opened, expected);
+    for (const char* shown : {"actmsgnew", "actmsgsend", "actmsgdraft", "actmsgappointment",
+                              "actsetpd", "actsetuser", "actclssys", "actclsprt", "actsmshelp"})
+      QVERIFY2(w.findChild<QAction*>(shown)->isVisible(), shown);
+    for (const char* hidden : {"actmsgrecv", "actmsgrecycle", "actgrpset", "actgrpmsg", "actconlst",
+                               "actvote", "actshare"})
+      QVERIFY2(!w.findChild<QAction*>(hidden)->isVisible(), hidden);
+    QCOMPARE(w.findChild<QAction*>("actmsgnew")->text(), QStringLiteral("新建短信"));
   }
 };
 

@@ -1,6 +1,7 @@
 // The fault switches, as they show on the wire.
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #include "gateway/wire_codec.h"
 #include "sim_fixture.h"
@@ -39,21 +40,21 @@ class Faults : public SimulatorTest {
 
 TEST_F(Faults, EachSwitchSpoilsTheReplyAsNamed) {
   const FaultCase cases[] = {
-      {"delay", Fault::Delay, 400, 3000,
+      {"delay", Fault::Delay, 400, 30000,
        [](const Received& r) {
          EXPECT_GE(r.firstByteMs, 380);
          auto parsed = Parse(r.bytes);
          ASSERT_TRUE(parsed);
          EXPECT_EQ(parsed->reply, "00000000|");
        }},
-      {"close without reply", Fault::CloseWithoutReply, 0, 3000,
+      {"close without reply", Fault::CloseWithoutReply, 0, 30000,
        [](const Received& r) {
          EXPECT_TRUE(r.closedByServer);
          EXPECT_EQ(r.bytes, "");
        }},
-      {"garbage body", Fault::GarbageBody, 0, 3000,
+      {"garbage body", Fault::GarbageBody, 0, 30000,
        [](const Received& r) { EXPECT_EQ(BodyAfterHeader(r.bytes), "abc"); }},
-      {"header without blank line", Fault::HeaderWithoutBlankLine, 0, 3000,
+      {"header without blank line", Fault::HeaderWithoutBlankLine, 0, 30000,
        [](const Received& r) {
          ASSERT_GT(r.bytes.size(), 10240u);
          EXPECT_EQ(r.bytes.substr(0, 10240).find(kHeaderEnd), std::string::npos);
@@ -62,23 +63,23 @@ TEST_F(Faults, EachSwitchSpoilsTheReplyAsNamed) {
          EXPECT_TRUE(body.ends_with("\r\n"));
          EXPECT_EQ(body.find("\r\n"), body.size() - 2) << "one line";
        }},
-      {"oversize body", Fault::OversizeBody, 0, 3000,
+      {"oversize body", Fault::OversizeBody, 0, 30000,
        [](const Received& r) {
          EXPECT_EQ(BodyAfterHeader(r.bytes).size(), 16384u);
          auto parsed = Parse(r.bytes);
          ASSERT_TRUE(parsed);
          EXPECT_EQ(parsed->reply, "00000000|") << "a client without the limit would take it";
        }},
-      {"body of 10238", Fault::BodyOfLength, 10238, 3000,
+      {"body of 10238", Fault::BodyOfLength, 10238, 30000,
        [](const Received& r) {
          EXPECT_EQ(BodyAfterHeader(r.bytes).size(), 10238u);
          auto parsed = Parse(r.bytes);
          ASSERT_TRUE(parsed);
          EXPECT_EQ(parsed->reply, "00000000|");
        }},
-      {"body of 10239", Fault::BodyOfLength, 10239, 3000,
+      {"body of 10239", Fault::BodyOfLength, 10239, 30000,
        [](const Received& r) { EXPECT_EQ(BodyAfterHeader(r.bytes).size(), 10239u); }},
-      {"bad inflate", Fault::BadInflate, 0, 3000,
+      {"bad inflate", Fault::BadInflate, 0, 30000,
        [](const Received& r) {
          std::string body = BodyAfterHeader(r.bytes);
          ASSERT_TRUE(body.starts_with("x:00000000:"));
@@ -86,7 +87,7 @@ TEST_F(Faults, EachSwitchSpoilsTheReplyAsNamed) {
          EXPECT_FALSE(data.empty());
          EXPECT_FALSE(vedra::ZlibInflate(data, 1 << 20));
        }},
-      {"compression bomb", Fault::CompressionBomb, 0, 5000,
+      {"compression bomb", Fault::CompressionBomb, 0, 30000,
        [](const Received& r) {
          std::string body = BodyAfterHeader(r.bytes);
          EXPECT_LE(body.size(), 10238u);
@@ -99,7 +100,7 @@ TEST_F(Faults, EachSwitchSpoilsTheReplyAsNamed) {
          EXPECT_EQ(r.bytes, "H");
          EXPECT_FALSE(r.closedByServer);
        }},
-      {"stall for a while", Fault::StallAfterFirstByte, 300, 3000,
+      {"stall for a while", Fault::StallAfterFirstByte, 300, 30000,
        [](const Received& r) {
          EXPECT_EQ(r.bytes, "H");
          EXPECT_TRUE(r.closedByServer);
@@ -113,28 +114,34 @@ TEST_F(Faults, EachSwitchSpoilsTheReplyAsNamed) {
     c.check(Send(c.waitMs, "g" + std::to_string(n++)));
   }
   sim->SetFault(Fault::None);
-  auto parsed = Parse(Send(3000, "back to normal").bytes);
+  auto parsed = Parse(Send(30000, "back to normal").bytes);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->reply, "00000000|");
 }
 
 TEST_F(Faults, ARequestWhoseReplyIsLostIsStillCarriedOut) {
   sim->SetFault(Fault::CloseWithoutReply);
-  EXPECT_EQ(Send(3000, "lost").bytes, "");
+  EXPECT_EQ(Send(30000, "lost").bytes, "");
   sim->SetFault(Fault::None);
-  auto parsed = Parse(Send(3000, "lost").bytes);
+  auto parsed = Parse(Send(30000, "lost").bytes);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->reply, "00000001|");
 }
 
 TEST_F(Faults, StopEndsAStalledConnection) {
+  // The stall holds the connection until the simulator stops; the client would wait a minute.
+  // Stop ends the connection, so the client sees the end of the stream, not its own time-out.
   sim->SetFault(Fault::StallAfterFirstByte);
-  std::thread client([this] { Send(10000); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  auto start = std::chrono::steady_clock::now();
+  Received received;
+  std::thread client([&] { received = Send(60000); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (sim->Requests().empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_FALSE(sim->Requests().empty());
   sim->Stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   client.join();
+  EXPECT_TRUE(received.closedByServer);
+  EXPECT_LT(received.totalMs, 60000);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // "vedra-cli ftp put LOCAL REMOTE" and "ftp get REMOTE LOCAL": one file transfer, with the
-// header values the network settings form sends.
+// header values the network settings form sends. Prints the result; exits 0 only when a
+// download was written or the server accepted an upload with "00000000".
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "app/global_var.h"
 #include "cli.h"
 #include "gateway/ftp_sms_gw.h"
+#include "gateway/tcp_sms_gw.h"
 #include "platform/codec.h"
 
 namespace vedra::cli {
@@ -35,12 +38,24 @@ TransferRequest FormRequest(const char* direction, const std::string& remote,
   return r;
 }
 
-bool IsFailure(const std::string& result) {
+// What the transfer client's own results mean, for the line on stderr.
+const char* ClientResultText(const std::string& result) {
   using namespace ftp_result;
-  for (const char* code : {kNoConnection, kSendFailed, kNoAnswer, kBadDirection, kRefused,
-                           kTooLarge, kIncomplete, kBadAnswer, kLocalFile})
-    if (result == code) return true;
-  return false;
+  static const std::pair<const char*, const char*> kTexts[] = {
+      {kNoConnection, "no connection to the server"},
+      {kSendFailed, "sending failed"},
+      {kNoAnswer, "the server did not answer in time"},
+      {kBadDirection, "unknown direction"},
+      {kRefused, "the server refused the download"},
+      {kTooLarge, "the file is larger than 131072 bytes"},
+      {kIncomplete, "the download ended before all bytes arrived"},
+      {kBadAnswer, "the server's answer was not understood"},
+      {kLocalFile, "the local file cannot be read or written"},
+      {kNoFinalAnswer, "the connection ended before the server's final answer"},
+  };
+  for (const auto& [code, text] : kTexts)
+    if (result == code) return text;
+  return nullptr;
 }
 
 int RunFtp(Context& ctx, const std::vector<std::string>& args) {
@@ -70,7 +85,15 @@ int RunFtp(Context& ctx, const std::vector<std::string>& args) {
   TFrameFtpSmsGw ftp(ctx.globals);
   std::string result = ftp.TransferFile(request);
   PrintGbk(result);
-  return IsFailure(result) ? 1 : 0;
+  // A download succeeds with "00"; an upload only with the server's success answer, whatever
+  // else it answers (a refusal is the server's answer too).
+  const bool done = verb == "put" ? result == kResultSuccess : result == ftp_result::kDownloaded;
+  if (const char* text = ClientResultText(result))
+    std::fprintf(stderr, "vedra-cli: ftp %s: %s\n", verb.c_str(), text);
+  else if (!done)
+    std::fprintf(stderr, "vedra-cli: ftp %s: the server answered %s\n", verb.c_str(),
+                 FromGbk(result).c_str());
+  return done ? 0 : 1;
 }
 
 }  // namespace

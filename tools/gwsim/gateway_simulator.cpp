@@ -35,6 +35,10 @@ bool Simulator::Start() {
   SimulatorImpl& s = *impl_;
   if (s.started) return true;
   s.state.log = s.options.log;
+  if (!s.options.requestLog.empty() && !s.state.requestLog) {
+    s.state.requestLog = RequestLog::Open(s.options.requestLog, s.error);
+    if (!s.state.requestLog) return false;
+  }
   // A restart keeps the data of the first start.
   if (!s.state.db) {
     try {

@@ -37,6 +37,7 @@ struct Options {
   int gatewayPort = 0;  // 0: any free port
   int ftpPort = 0;
   bool log = false;       // one line per request on stderr
+  std::string requestLog;  // a file that gets one JSON line per request (appended); empty: none
   std::string ftpFolder;  // where uploaded files live; empty: a temporary folder, removed at end
 };
 

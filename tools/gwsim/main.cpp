@@ -16,7 +16,8 @@ int Usage(std::FILE* out) {
   std::fprintf(out,
                "usage: vedra-gwsim [--db FILE] [--seed demo|bulk:G:C[,...]] [--bind HOST]\n"
                "                   [--port N] [--ftp-port N] [--ftp-folder DIR] [--quiet]\n"
-               "                   [--fault NAME[:VALUE]] [--http-folder DIR [--http-port N]]\n"
+               "                   [--fault NAME[:VALUE]] [--log FILE]\n"
+               "                   [--http-folder DIR [--http-port N]]\n"
                "faults: delay, close, garbage, no-blank-line, oversize, body-length, bad-inflate,\n"
                "        bomb, stall, ftp-oversize\n");
   return out == stderr ? 2 : 0;
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
       options.ftpPort = Number(value(), "--ftp-port");
     else if (a == "--ftp-folder")
       options.ftpFolder = value();
+    else if (a == "--log")
+      options.requestLog = value();
     else if (a == "--http-folder")
       httpFolder = value();
     else if (a == "--http-port")

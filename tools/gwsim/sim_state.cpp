@@ -27,6 +27,7 @@ void Keep(std::vector<T>& records, T record) {
 }  // namespace
 
 void SimState::Record(ReceivedRequest request) {
+  if (requestLog) requestLog->Append(request);
   std::lock_guard lock(mutex_);
   Keep(requests_, std::move(request));
 }

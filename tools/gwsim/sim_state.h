@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gateway_simulator.h"
+#include "request_log.h"
 #include "sim_db.h"
 
 namespace vedra::gwsim {
@@ -23,6 +24,8 @@ class SimState {
   std::unique_ptr<Db> db;
   std::string ftpFolder;
   bool log = false;
+  // Set before serving starts; every recorded request is appended to it.
+  std::unique_ptr<RequestLog> requestLog;
 
   FaultSetting fault() const;
   void SetFault(FaultSetting setting);

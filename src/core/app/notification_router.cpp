@@ -15,6 +15,15 @@ void RouteNotification(INotificationTarget& target, int code, const std::string&
         target.ShowStatusIcon(StatusIcon::Black);
       else if (first == notify::kIconColor)
         target.ShowStatusIcon(StatusIcon::Colour);
+      else if (first == notify::kImport) {
+        target.ClearContactTree();
+        target.ReloadContactTree();
+      } else if (first == notify::kContactAdd) {
+        target.ReloadContactTree();  // after the add-contact form, once that form exists
+      }
+      break;
+    case notify::kLocalMirror:
+      target.MirrorToLocalStore(first, second);
       break;
     case notify::kClose:
       target.CloseMainWindow();

@@ -18,6 +18,12 @@ class INotificationTarget {
   // Opens a module's function in its window (GBK names). A target that opens no functions (a
   // test double) may leave it as it is.
   virtual void OpenFunction(const std::string& /*module*/, const std::string& /*function*/) {}
+  // Repeats a change the gateway accepted in the local store for the signed-in subscriber and
+  // shows the notice for values that do not fit the operation.
+  virtual void MirrorToLocalStore(const std::string& operation, const std::string& values) = 0;
+  // Empties the contacts tree, and builds it again from the local store.
+  virtual void ClearContactTree() = 0;
+  virtual void ReloadContactTree() = 0;
 };
 
 // Handles one notification on the main thread. Unknown codes, keywords and names do nothing.

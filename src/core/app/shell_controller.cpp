@@ -192,4 +192,27 @@ std::vector<std::string> LoadRememberedNumbers(const std::filesystem::path& file
   return numbers;
 }
 
+bool SaveRememberedNumbers(const std::filesystem::path& file,
+                           const std::vector<std::string>& numbers) {
+  std::filesystem::path temporary = file;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    for (const std::string& number : numbers) out << number << '\n';
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ec;
+      std::filesystem::remove(temporary, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, file, ec);
+  if (!ec) return true;
+  std::error_code ignored;
+  std::filesystem::remove(temporary, ignored);
+  return false;
+}
+
 }  // namespace vedra

@@ -62,10 +62,16 @@ bool WriteLocalFile(const std::string& path, std::string_view bytes) {
       return false;
     }
   }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) std::filesystem::remove(temporary, ec);
-  return !ec;
+  std::error_code renamed;
+  std::filesystem::rename(temporary, path, renamed);
+  if (renamed) {
+    // A folder (or anything else that cannot be replaced) at the path: the failure is the
+    // rename's, whatever the clean-up gives.
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -123,12 +129,14 @@ std::string TFrameFtpSmsGw::TransferFile(const TransferRequest& request) {
 
 std::string TFrameFtpSmsGw::Transfer(const TransferRequest& request, const std::string& header,
                                      const std::string& file, std::size_t uploadSize) {
+  deadline_.reset();
   std::this_thread::sleep_for(startDelay_);
   if (!SendAll(client_, header)) return ftp_result::kSendFailed;
   switch (header[1]) {
     case '0':
       return Upload(file, uploadSize);
     case '1':
+      deadline_ = std::chrono::steady_clock::now() + downloadLimit_;
       return Download(std::string(Trim(request.localPath, " ")));
     default:
       return ftp_result::kBadDirection;
@@ -154,7 +162,9 @@ std::string TFrameFtpSmsGw::Upload(const std::string& file, std::size_t size) {
   const int got = client_.Receive(answer.data(), static_cast<int>(answer.size()));
   answer.resize(static_cast<std::size_t>(std::max(got, 0)));
   if (const std::size_t zero = answer.find('\0'); zero != std::string::npos) answer.resize(zero);
-  return answer;
+  // An end of the stream or a reset instead of the answer: the server may not have kept the
+  // file, and an empty text would read as an answer.
+  return answer.empty() ? ftp_result::kNoFinalAnswer : answer;
 }
 
 std::string TFrameFtpSmsGw::Download(const std::string& localPath) {
@@ -186,7 +196,14 @@ std::string TFrameFtpSmsGw::Download(const std::string& localPath) {
 }
 
 bool TFrameFtpSmsGw::WaitForAnswer() {
-  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(answerWait_).count();
+  auto wait = std::chrono::duration_cast<std::chrono::microseconds>(answerWait_);
+  if (deadline_) {
+    const auto left =
+        std::chrono::ceil<std::chrono::microseconds>(*deadline_ - std::chrono::steady_clock::now());
+    if (left <= left.zero()) return false;
+    wait = std::min(wait, left);
+  }
+  const auto us = wait.count();
   return WaitReadable(client_.Handle(), static_cast<long>(us / 1000000),
                       static_cast<long>(us % 1000000)) == 1;
 }

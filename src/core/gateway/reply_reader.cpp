@@ -28,7 +28,7 @@ class BufferedSource {
 
  private:
   const ReplySource& source_;
-  std::array<char, 16384> buffer_{};
+  std::array<char, 16384> buffer_;  // not cleared: only bytes the source wrote are read
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
 };

@@ -3,7 +3,9 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace vedra {
@@ -12,14 +14,14 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int Base64Value(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
+// The value of each byte in the alphabet; -1 for every other byte.
+constexpr std::array<signed char, 256> kBase64Values = [] {
+  std::array<signed char, 256> values{};
+  values.fill(-1);
+  for (int i = 0; i < 64; ++i)
+    values[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+  return values;
+}();
 
 // One compressor and one decompressor per thread, reset before each use: a reset stream writes
 // exactly what a new one would, without allocating and clearing its ~300 KB of tables again.
@@ -47,6 +49,9 @@ class Streams {
   z_stream deflater_{};
   z_stream inflater_{};
 };
+
+// The most output one call of inflate is given room for (its counts are 32 bits).
+constexpr std::size_t kMaxInflateRoom = std::size_t{1} << 30;
 
 Streams& ThreadStreams() {
   thread_local Streams streams;
@@ -81,28 +86,50 @@ std::string Base64Encode(std::string_view bytes) {
 }
 
 std::string Base64Decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  char* write = out.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
   unsigned buffer = 0;
   int bits = 0;
-  for (const char ch : text) {
+  std::size_t i = 0;
+  while (i < size) {
+    // Four characters of the alphabet in a row, on a group boundary: three bytes at once. A reply
+    // is one unbroken line, so nearly all of it goes this way.
+    if (bits == 0 && i + 4 <= size) {
+      const int a = kBase64Values[in[i]], b = kBase64Values[in[i + 1]],
+                c = kBase64Values[in[i + 2]], d = kBase64Values[in[i + 3]];
+      if ((a | b | c | d) >= 0) {
+        const unsigned v = (static_cast<unsigned>(a) << 18) | (static_cast<unsigned>(b) << 12) |
+                           (static_cast<unsigned>(c) << 6) | static_cast<unsigned>(d);
+        *write++ = static_cast<char>(v >> 16);
+        *write++ = static_cast<char>((v >> 8) & 0xFF);
+        *write++ = static_cast<char>(v & 0xFF);
+        i += 4;
+        continue;
+      }
+    }
+    const unsigned char ch = in[i++];
     if (ch == '=') break;
-    const int v = Base64Value(static_cast<unsigned char>(ch));
+    const int v = kBase64Values[ch];
     if (v < 0) continue;
     buffer = (buffer << 6) | static_cast<unsigned>(v);
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      out += static_cast<char>((buffer >> bits) & 0xFF);
+      *write++ = static_cast<char>((buffer >> bits) & 0xFF);
     }
   }
+  out.resize(static_cast<std::size_t>(write - out.data()));
   return out;
 }
 
 std::string Md5Hex(std::string_view bytes) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  // One digest context per thread, initialised again for each digest.
+  thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
+                                                                                 EVP_MD_CTX_free);
   if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1 ||
       EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1 ||
       EVP_DigestFinal_ex(ctx.get(), digest.data(), &length) != 1) {
@@ -136,27 +163,25 @@ std::optional<std::string> ZlibInflate(std::string_view bytes, std::size_t ceili
   if (zs.state == nullptr || inflateReset(&zs) != Z_OK) return std::nullopt;
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
   zs.avail_in = static_cast<uInt>(bytes.size());
-  std::string out;
-  std::array<char, 16384> chunk;
-  int rc = Z_OK;
-  while (rc == Z_OK) {
-    zs.next_out = reinterpret_cast<Bytef*>(chunk.data());
-    zs.avail_out = static_cast<uInt>(chunk.size());
-    rc = inflate(&zs, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END) break;
-    const std::size_t produced = chunk.size() - zs.avail_out;
-    if (out.size() + produced > ceiling) {
-      rc = Z_BUF_ERROR;
-      break;
-    }
-    out.append(chunk.data(), produced);
-    // No progress with input left means the stream is truncated.
-    if (rc == Z_OK && produced == 0 && zs.avail_in == 0) {
-      rc = Z_BUF_ERROR;
-      break;
-    }
+  // Inflated straight into the result, which grows until it holds one byte more than the
+  // ceiling: filling that byte means the output is over the ceiling.
+  const std::size_t limit = ceiling == SIZE_MAX ? ceiling : ceiling + 1;
+  std::string out(std::min(limit, std::max<std::size_t>(16384, bytes.size() * 8)), '\0');
+  std::size_t produced = 0;
+  for (;;) {
+    const std::size_t room = std::min<std::size_t>(out.size() - produced, kMaxInflateRoom);
+    zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+    zs.avail_out = static_cast<uInt>(room);
+    const int rc = inflate(&zs, Z_NO_FLUSH);
+    produced += room - zs.avail_out;
+    if (produced > ceiling) return std::nullopt;
+    if (rc == Z_STREAM_END) break;
+    // Any other answer, Z_BUF_ERROR included (no progress possible: the input ended before the
+    // stream did), means no complete stream.
+    if (rc != Z_OK) return std::nullopt;
+    if (produced == out.size()) out.resize(std::min(limit, out.size() * 2));
   }
-  if (rc != Z_STREAM_END) return std::nullopt;
+  out.resize(produced);
   return out;
 }
 

@@ -1,7 +1,6 @@
 #include "gateway/wsockets.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -185,11 +184,9 @@ int TWTCPClient::Receive(char* buffer, int size) {
 void TWTCPClient::Close() {
   if (state_ != socket_state::kConnected) return;
   if (handle_ >= 0) {
-    // Non-blocking from here on, so that the drain takes only what has already arrived.
-    const int flags = ::fcntl(handle_, F_GETFL);
-    if (flags < 0 || ::fcntl(handle_, F_SETFL, flags | O_NONBLOCK) != 0) RecordErrno(errno);
     if (::shutdown(handle_, SHUT_WR) != 0 && errno != ENOTCONN) RecordErrno(errno);
-    while (::recv(handle_, drainBuffer_.data(), drainBuffer_.size(), 0) > 0) {
+    // Without waiting: the drain takes only what has already arrived.
+    while (::recv(handle_, drainBuffer_.data(), drainBuffer_.size(), MSG_DONTWAIT) > 0) {
     }
     // The handle is released even when a step above failed: a socket left open here would
     // keep the object "connected" and refuse every later Connect.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "localdata/local_op_codes.h"
 #include "localdata/local_ops.h"
 #include "localdata/split.h"
 #include "localdata/table_file.h"
@@ -191,6 +192,56 @@ void TFrameLocalDataSmsGw::UpdateContact(Arg record_sn, Arg group_id, Arg owner_
 void TFrameLocalDataSmsGw::DeleteContact(Arg owner_isdn, Arg record_sn, Arg group_id,
                                          Arg member_isdn, std::string& reply) {
   Run(localop::kDeleteContact, {owner_isdn, record_sn, group_id, member_isdn}, reply);
+}
+
+void TFrameLocalDataSmsGw::InsertContacts(const Records& records, std::string& reply) {
+  std::lock_guard guard(lock_);
+  if (!FilesPresent()) {
+    reply = Text("操作异常");
+    return;
+  }
+  const localdata::OpSpec& op = *localdata::FindOp(localop::kInsertContact);
+  for (const std::vector<std::string>& record : records)
+    if (record.size() != op.arguments.size()) {
+      reply = Text("参数错误");
+      return;
+    }
+  if (records.empty()) {
+    reply = "00000000";
+    return;
+  }
+  TableFile& table = *Contacts_DS;
+  const localdata::TableSchema& schema = table.schema();
+  try {
+    // A key of its own beside the operations' statements, which run their own transaction.
+    localdata::Statement& insert =
+        table.Prepared((std::uint64_t{op.code} << 32) | 0x80000000u, [&] {
+          std::string columns, values;
+          for (std::size_t i = 0; i < op.arguments.size(); ++i) {
+            columns += (i ? ", " : "") + op.arguments[i];
+            values += (i ? ", ?" : "?") + std::to_string(i + 1);
+          }
+          return std::string("INSERT INTO ") + schema.table + " (" + columns + ") VALUES (" +
+                 values + ")";
+        });
+    table.Begin();
+    try {
+      for (const std::vector<std::string>& record : records) {
+        localdata::StatementUse use(insert);
+        for (std::size_t i = 0; i < record.size(); ++i)
+          insert.BindBlob(static_cast<int>(i + 1),
+                          GbkCut(record[i], schema.Width(op.arguments[i])));
+        insert.Run();
+      }
+      table.Commit();
+    } catch (...) {
+      table.Rollback();
+      throw;
+    }
+    reply = "00000000";
+  } catch (const std::exception&) {
+    reply = localdata::FailureText(op.failure);
+  }
 }
 
 }  // namespace vedra

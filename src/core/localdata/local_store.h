@@ -98,6 +98,11 @@ class TFrameLocalDataSmsGw {
   // store or through another program.
   std::shared_ptr<const Records> OwnerContacts(Arg owner_isdn);
 
+  // Inserts the records, each the fourteen columns InsertContact takes, in one transaction:
+  // all of them or, on a failure, none. Replies as InsertContact does ("参数错误" when a record
+  // has another number of columns, and then nothing is inserted).
+  void InsertContacts(const Records& records, std::string& reply);
+
  private:
   void Run(std::uint32_t code, std::initializer_list<Arg> args, std::string& reply);
   localdata::TableFile& Table(localdata::TableId id);

@@ -1,0 +1,187 @@
+#include "contacts/contact_tree.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "app/notifications.h"
+#include "gateway/reply_format.h"
+#include "gateway/tcp_sms_gw.h"
+#include "localdata/local_store.h"
+#include "localdata/query_records.h"
+#include "localdata/split.h"
+
+namespace vedra {
+
+namespace {
+
+// A group record lists group_id, owner_isdn, group_name, record_time, mem_num. The reply text
+// cannot escape a "#" in a name, so the name is everything between the owner and the last two
+// columns.
+ContactTreeGroup GroupOf(const Record& record) {
+  ContactTreeGroup group;
+  if (!record.empty()) group.group_id = record[0];
+  if (record.size() >= 5) {
+    for (std::size_t i = 2; i + 2 < record.size(); ++i) {
+      if (i > 2) group.group_name += '#';
+      group.group_name += record[i];
+    }
+  } else if (record.size() >= 3) {
+    group.group_name = record[2];
+  }
+  return group;
+}
+
+std::vector<ContactTreeGroup> StoredGroups(TFrameLocalDataSmsGw& store, std::string_view owner,
+                                           std::string_view name) {
+  std::string reply;
+  store.QueryGroup(owner, "", name, reply);
+  std::vector<ContactTreeGroup> groups;
+  if (auto records = QueryRecords(reply))
+    for (const Record& r : *records) groups.push_back(GroupOf(r));
+  return groups;
+}
+
+constexpr std::size_t kContactColumns = 14;
+
+const std::string& Column(const ContactRecord& record, std::size_t column) {
+  static const std::string empty;
+  return column < record.size() ? record[column] : empty;
+}
+
+}  // namespace
+
+ContactTree::ContactTree(std::vector<ContactTreeGroup> groups,
+                         std::shared_ptr<const std::vector<ContactRecord>> contacts,
+                         std::vector<std::vector<std::size_t>> members)
+    : groups_(std::move(groups)), contacts_(std::move(contacts)), members_(std::move(members)) {
+  members_.resize(groups_.size());
+}
+
+std::size_t ContactTree::TotalContacts() const {
+  std::size_t total = 0;
+  for (const auto& m : members_) total += m.size();
+  return total;
+}
+
+bool ContactTree::Contains(ContactTreeNode node) const {
+  switch (node.kind) {
+    case ContactTreeNode::Kind::Group:
+      return node.group < GroupCount();
+    case ContactTreeNode::Kind::Contact:
+      return node.group < GroupCount() && node.contact < ContactCount(node.group);
+    default:
+      return false;
+  }
+}
+
+ContactTree BuildContactTree(TFrameLocalDataSmsGw& store, std::string_view owner) {
+  // Without an owner the store's queries would list every subscriber's records.
+  if (owner.empty()) return {};
+  std::vector<ContactTreeGroup> groups = StoredGroups(store, owner, "");
+  auto contacts = std::make_shared<std::vector<ContactRecord>>();
+  std::vector<std::vector<std::size_t>> members(groups.size());
+  // The records as the store holds them, for the rare record whose text holds a "#": the reply
+  // text cannot escape it, so its columns cannot be told apart there.
+  std::shared_ptr<const std::vector<ContactRecord>> exact;
+  std::unordered_map<std::string_view, const ContactRecord*> bySerial;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const std::string& id = groups[g].group_id;
+    // An empty id would ask for every contact of the owner.
+    if (id.empty()) continue;
+    // Group by group, as the tree shows them: each group's contacts lie close together in the
+    // store, where one read of all the owner's contacts by name would jump across the whole table
+    // and grow faster than the number of contacts.
+    std::string reply;
+    store.QueryContact(owner, id, "", "", reply);
+    std::optional<std::vector<Record>> records = QueryRecords(reply);
+    if (!records) continue;
+    for (Record& record : *records) {
+      if (record.size() != kContactColumns) {
+        if (!exact && (exact = store.OwnerContacts(owner)))
+          for (const ContactRecord& r : *exact)
+            if (!r.empty()) bySerial.emplace(r[0], &r);
+        auto same = bySerial.find(record[0]);
+        if (same == bySerial.end() || Column(*same->second, 1) != id) continue;
+        record = *same->second;
+      }
+      members[g].push_back(contacts->size());
+      contacts->push_back(std::move(record));
+    }
+  }
+  return ContactTree(std::move(groups), std::move(contacts), std::move(members));
+}
+
+std::string ContactNodeText(const ContactRecord& contact) {
+  std::string text = Column(contact, kMemberIsdnColumn);
+  text += '(';
+  text += Column(contact, kMemberNameColumn);
+  text += ')';
+  return text;
+}
+
+std::string ContactNodeNumber(std::string_view nodeText) { return TextBeforeParen(nodeText); }
+
+std::optional<std::string> NodeRecipients(const ContactTree& tree, ContactTreeNode node) {
+  if (!tree.Contains(node)) return std::nullopt;
+  if (node.kind == ContactTreeNode::Kind::Contact)
+    return ContactNodeNumber(ContactNodeText(tree.Contact(node.group, node.contact)));
+  std::string recipients;
+  for (std::size_t c = 0; c < tree.ContactCount(node.group); ++c) {
+    recipients += ',';
+    recipients += ContactNodeNumber(ContactNodeText(tree.Contact(node.group, c)));
+  }
+  return recipients;
+}
+
+std::string GroupIdByName(TFrameLocalDataSmsGw& store, std::string_view owner,
+                          std::string_view name) {
+  if (owner.empty()) return {};
+  // The store filters on a non-empty name only; an empty one would list every group.
+  for (const ContactTreeGroup& g : StoredGroups(store, owner, name))
+    if (g.group_name == name) return g.group_id;
+  return {};
+}
+
+bool ContactMenuItemVisible(std::string_view item, ContactTreeNode::Kind selected) {
+  const bool member = item.starts_with("Member");
+  if (selected == ContactTreeNode::Kind::Contact) return member && item != "MemberAdd";
+  return !member || item == "MemberAdd";
+}
+
+bool ContactDrop::Accepts(const ContactTree& tree, ContactTreeNode dragged, ContactTreeNode over) {
+  return dragged.kind == ContactTreeNode::Kind::Contact && tree.Contains(dragged) &&
+         over.kind == ContactTreeNode::Kind::Group && tree.Contains(over) &&
+         over.group != dragged.group;
+}
+
+bool ContactDrop::Drop(std::string_view owner, const ContactTree& tree, ContactTreeNode dragged,
+                       ContactTreeNode onto) {
+  if (owner.empty() || !Accepts(tree, dragged, onto)) return false;
+  // The nodes carry their groups' ids, so the contact leaves the group it was dragged from and
+  // lands in the one it was dropped on even when two groups share a name.
+  // Copies: while the gateway answers, the window keeps handling events and may rebuild the tree.
+  const std::string source = tree.Group(dragged.group).group_id;
+  const std::string target = tree.Group(onto.group).group_id;
+  const std::string number =
+      ContactNodeNumber(ContactNodeText(tree.Contact(dragged.group, dragged.contact)));
+
+  // The contact as the store holds it now: the first of that number in the source group. Read as
+  // records, so that a "#" in a name or remark cannot shift the fields sent to the gateway.
+  auto contacts = store_.OwnerContacts(owner);
+  if (!contacts) return false;
+  auto found = std::find_if(contacts->begin(), contacts->end(), [&](const ContactRecord& r) {
+    return r.size() >= 14 && r[1] == source && r[kMemberIsdnColumn] == number;
+  });
+  if (found == contacts->end()) return false;
+  const ContactRecord& r = *found;
+
+  const ContactDetails details{r[3], r[4], r[5], r[7], r[8], r[9], r[10], r[11], r[12], r[13]};
+  const std::vector<std::string> reply = SplitFields(gateway_.EditContact(r[0], target, details));
+  if (reply.empty() || reply[0] != kResultSuccess) return false;
+
+  Notify(notify::kLocalMirror, "ContactGEdit", r[0] + "|" + target + "|");
+  window_.ReloadContactTree();
+  return true;
+}
+
+}  // namespace vedra

@@ -1,0 +1,82 @@
+#pragma once
+// The contacts page of the working pane: the title bar `RzPanel3` "联系人", the tree
+// `TreeView1` with its context menu `PopupMenuContact`, and the search panel `PanelCheck` with
+// the grid `Member_DBGrid`, which covers the tree while a search is shown. The search box sits in
+// the header; it is attached here so that its events reach these handlers.
+#include <QWidget>
+#include <string>
+
+#include "contacts/contact_tree.h"
+
+class QMenu;
+class QPushButton;
+class QTableView;
+
+namespace vedra {
+
+class ContactHitsModel;
+class ContactSearchBox;
+class ContactTreeModel;
+class ContactTreeView;
+
+class ContactsTab : public QWidget, public IContactTreeWindow {
+  Q_OBJECT
+ public:
+  explicit ContactsTab(QWidget* parent = nullptr);
+
+  void AttachSearchBox(ContactSearchBox* box);
+
+  ContactTreeView* treeView() const { return TreeView1_; }
+  ContactTreeModel* treeModel() const { return model_; }
+  QTableView* grid() const { return Member_DBGrid_; }
+  ContactHitsModel* hitsModel() const { return hits_; }
+  QWidget* searchPanel() const { return PanelCheck_; }
+  QMenu* contextMenu() const { return PopupMenuContact_; }
+
+  // Builds the tree again from the local store, for the signed-in number in "isdn".
+  void ReloadContactTree() override;
+  void ClearContactTree();
+  // Closes every group.
+  void CollapseTree();
+  // Refills the search grid; an empty text leaves it empty.
+  void SearchContacts(const QString& text);
+
+ signals:
+  // The search box was typed into: the contacts page should be the one in front.
+  void pageWanted();
+
+ public slots:
+  void TreeView1DblClick();
+  void GroupSendClick();
+  void MemberSendClick();
+  void RzPanel3Click();
+  void PopupMenuContactPopup();
+  void TreeView1Expanded(const QModelIndex& index);
+  void TreeView1Collapsed(const QModelIndex& index);
+  bool TreeView1DragOver(const QModelIndex& dragged, const QModelIndex& over) const;
+  void TreeView1DragDrop(const QModelIndex& dragged, const QModelIndex& onto);
+  void CheckIsdnClick();
+  void CheckIsdnChange(const QString& text);
+  void CheckIsdnExit();
+  void btn_msgClick();
+  void Member_DBGridDblClick();
+  void N41Click();
+
+ private:
+  ContactTreeNode SelectedNode() const;
+  void ShowSearchPanel();
+  // Hands `recipients` to the new-message function in "Contactisdn" and asks for its window.
+  static void OpenNewMessage(const std::string& recipients);
+
+  ContactTreeModel* model_;
+  ContactTreeView* TreeView1_;
+  QPushButton* RzPanel3_;
+  QWidget* PanelCheck_;
+  QTableView* Member_DBGrid_;
+  ContactHitsModel* hits_;
+  QMenu* PopupMenuContact_;
+  QMenu* gridMenu_;
+  ContactSearchBox* search_ = nullptr;
+};
+
+}  // namespace vedra

@@ -1,0 +1,392 @@
+// The contacts page of the working window, wired to a real local store and, for drops, to the
+// simulator: the tree, double-click and send items, the search box and grid, the context menu,
+// dragging a contact to another group and the notifications that rebuild the tree.
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "app/mydmloader.h"
+#include "app/notifications.h"
+#include "contacts/contact_hits_model.h"
+#include "contacts/contact_tree_model.h"
+#include "contacts/contact_tree_view.h"
+#include "contacts/contacts_tab.h"
+#include "gateway/gateway_services.h"
+#include "gateway/tcp_sms_gw.h"
+#include "gateway_simulator.h"
+#include "gbk.h"
+#include "localdata/local_store.h"
+#include "localdata/local_store_service.h"
+#include "main_window.h"
+#include "riser_window.h"
+#include "shell/working_pane.h"
+
+using namespace vedra;
+
+namespace {
+
+constexpr const char* kOwner = "13800138000";
+
+struct Contact {
+  const char* group;
+  const char* number;
+  const char* name;
+};
+
+// A signed-in working window over a store and a simulator holding the same groups and contacts:
+// 家人 (张三, 李四), 同事 (王五, 赵六), 空组; or the simulator's demo subscriber's.
+struct Harness {
+  // With the seed "demo" the simulator's demo subscriber's data instead.
+  explicit Harness(const char* seed = "") {
+    gwsim::Options options;
+    options.seed = seed;
+    sim = std::make_unique<gwsim::Simulator>(options);
+    if (!sim->Start()) qFatal("simulator: %s", sim->LastError().c_str());
+    if (options.seed.empty()) {
+      sim->AddSubscriber(kOwner, "123456");
+      for (const char* group : {"家人", "同事", "空组"})
+        sim->Sql("INSERT INTO contact_groups (owner_isdn, group_name) VALUES ('" +
+                 std::string(kOwner) + "', '" + ToGbk(group) + "')");
+      const Contact contacts[] = {{"1", "13800000001", "张三"},
+                                  {"1", "13800000002", "李四"},
+                                  {"2", "13900000003", "王五"},
+                                  {"2", "13900000004", "赵六"}};
+      for (const Contact& c : contacts)
+        sim->Sql("INSERT INTO contacts (group_id, owner_isdn, member_isdn, member_name) VALUES (" +
+                 std::string(c.group) + ", '" + kOwner + "', '" + c.number + "', '" +
+                 ToGbk(c.name) + "')");
+    }
+
+    const std::string folder = QDir(dir.path()).absolutePath().toStdString() + "/";
+    QDir(dir.path()).mkdir("datas");
+    shell = std::make_unique<ShellController>(folder);
+    shell->SetServiceFactory(names::kFrameTcpSmsGw, TcpGatewayFactory());
+    shell->SetServiceFactory(names::kFrameLocalDataSmsGw, LocalDataStoreFactory(folder));
+    w = std::make_unique<TFrmMainVedra>(*shell);
+    Mydmloader::setvalue(gv::kSvrURL, "127.0.0.1");
+    Mydmloader::setvalue(gv::kSvrPort, std::to_string(sim->GatewayPort()));
+    Mydmloader::setvalue(gv::kIsdn, kOwner);
+    CopyServerToStore();
+    w->show();
+    w->ShowWorkingLayout("Vedra 1.0", QRect(300, 100, 260, 600), kOwner);
+    w->ReloadContactTree();
+    w->activateWindow();  // focus changes reach the widgets only in the active window
+    if (!QTest::qWaitForWindowActive(w.get())) qFatal("window not active");
+  }
+  ~Harness() {
+    Mydmloader::setvalue(gv::kCloseflag, gv::kCloseflagSet);
+    w->close();
+  }
+
+  // The local copy as a synchronisation leaves it.
+  void CopyServerToStore() {
+    std::string reply;
+    for (const auto& g : sim->Sql("SELECT group_id, owner_isdn, group_name, record_time FROM "
+                                  "contact_groups ORDER BY group_id"))
+      store().InsertGroup(g[0], g[1], g[2], g[3], "0", reply);
+    for (const auto& c :
+         sim->Sql("SELECT record_sn, group_id, owner_isdn, member_isdn, member_name, remark, "
+                  "record_time, sex, email, home_addr, home_phone, corp_addr, corp_phone, corp_fax "
+                  "FROM contacts"))
+      store().InsertContact(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10],
+                            c[11], c[12], c[13], reply);
+  }
+
+  TFrameLocalDataSmsGw& store() {
+    return *Mydmloader::m<TFrameLocalDataSmsGw>(names::kFrameLocalDataSmsGw);
+  }
+  ContactsTab* tab() { return w->contactsTab(); }
+  ContactTreeView* tree() { return tab()->treeView(); }
+  ContactTreeModel* model() { return tab()->treeModel(); }
+  QModelIndex group(int g) { return model()->index(g, 0); }
+  QModelIndex contact(int g, int c) { return model()->index(c, 0, group(g)); }
+  void Select(const QModelIndex& index) {
+    tree()->scrollTo(index);
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(index).center());
+  }
+  QLineEdit* searchBox() { return w->findChild<QLineEdit*>("CheckIsdn"); }
+  QToolButton* clearButton() { return w->findChild<QToolButton*>("btn_msg"); }
+  QWidget* searchPanel() { return w->findChild<QWidget*>("PanelCheck"); }
+  QTableView* grid() { return w->findChild<QTableView*>("Member_DBGrid"); }
+  // The tree as lines: group texts, contacts indented, each with its image.
+  QStringList Lines() {
+    QStringList lines;
+    for (int g = 0; g < model()->rowCount(); ++g) {
+      const QModelIndex gi = group(g);
+      lines << QString("%1 [%2]")
+                   .arg(gi.data().toString())
+                   .arg(gi.data(ContactTreeModel::ImageIndexRole).toInt());
+      for (int c = 0; c < model()->rowCount(gi); ++c)
+        lines << QString("  %1 [%2]")
+                     .arg(contact(g, c).data().toString())
+                     .arg(contact(g, c).data(ContactTreeModel::ImageIndexRole).toInt());
+    }
+    return lines;
+  }
+  static QString Contactisdn() { return Q(Mydmloader::g(kContactisdn)); }
+  static QString NoticeText() {
+    TfrmRiser* notice = CurrentNotice();
+    return notice ? notice->findChild<QLabel*>("lblMessage")->text() : QString();
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<gwsim::Simulator> sim;
+  std::unique_ptr<ShellController> shell;
+  std::unique_ptr<TFrmMainVedra> w;
+};
+
+}  // namespace
+
+class ContactsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() { DestroyNotice(); }
+
+  void treeShowsTheStoredGroupsAndContactsWithTheirImages() {
+    Harness h;
+    const QStringList closed = {"家人 [7]", "  13800000002(李四) [0]", "  13800000001(张三) [0]",
+                                "同事 [7]", "  13900000003(王五) [0]", "  13900000004(赵六) [0]",
+                                "空组 [7]"};
+    QCOMPARE(h.Lines(), closed);
+    QVERIFY(!h.tree()->isExpanded(h.group(0)));
+    QVERIFY(!h.tree()->rootIsDecorated());
+    QCOMPARE(h.tree()->indentation(), 27);
+    QCOMPARE(h.tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    // Opening a group by selecting it shows image 8; selecting another closes it again.
+    h.Select(h.group(1));
+    QVERIFY(h.tree()->isExpanded(h.group(1)));
+    QCOMPARE(h.group(1).data(ContactTreeModel::ImageIndexRole).toInt(), 8);
+    h.Select(h.group(0));
+    QVERIFY(!h.tree()->isExpanded(h.group(1)));
+    QCOMPARE(h.group(1).data(ContactTreeModel::ImageIndexRole).toInt(), 7);
+    QCOMPARE(h.group(0).data(ContactTreeModel::ImageIndexRole).toInt(), 8);
+
+    // The title bar: a contact closes its group; a group is toggled; an empty group stays.
+    h.Select(h.contact(0, 1));
+    QTest::mouseClick(h.w->findChild<QWidget*>("RzPanel3"), Qt::LeftButton);
+    QVERIFY(!h.tree()->isExpanded(h.group(0)));
+    h.Select(h.group(1));
+    QTest::mouseClick(h.w->findChild<QWidget*>("RzPanel3"), Qt::LeftButton);
+    QVERIFY(!h.tree()->isExpanded(h.group(1)));
+    QTest::mouseClick(h.w->findChild<QWidget*>("RzPanel3"), Qt::LeftButton);
+    QVERIFY(h.tree()->isExpanded(h.group(1)));
+    h.Select(h.group(2));
+    QTest::mouseClick(h.w->findChild<QWidget*>("RzPanel3"), Qt::LeftButton);
+    QVERIFY(!h.tree()->isExpanded(h.group(2)));
+  }
+
+  void doubleClickAndSendItemsHandOverTheRecipients() {
+    Harness h;
+    auto doubleClick = [&](const QModelIndex& index) {
+      Mydmloader::setvalue(kContactisdn, "unchanged");
+      h.Select(index);
+      QTest::mouseDClick(h.tree()->viewport(), Qt::LeftButton, {},
+                         h.tree()->visualRect(index).center());
+      return Harness::Contactisdn();
+    };
+    QCOMPARE(doubleClick(h.group(0)), QString(",13800000002,13800000001"));  // tree order
+    QCOMPARE(doubleClick(h.contact(0, 1)), QString("13800000001"));
+    QCOMPARE(doubleClick(h.group(2)), QString());  // a group without contacts: empty
+    h.tree()->clearSelection();
+    Mydmloader::setvalue(kContactisdn, "unchanged");
+    h.tab()->TreeView1DblClick();
+    QCOMPARE(Harness::Contactisdn(), QString("unchanged"));  // no node: nothing
+
+    h.Select(h.group(1));
+    h.w->findChild<QAction*>("GroupSend")->trigger();
+    QCOMPARE(Harness::Contactisdn(), QString(",13900000003,13900000004"));
+    h.Select(h.contact(1, 1));
+    h.w->findChild<QAction*>("MemberSend")->trigger();
+    QCOMPARE(Harness::Contactisdn(), QString("13900000004"));
+  }
+
+  void contextMenuShowsTheItemsOfTheSelectedNode() {
+    Harness h;
+    QMenu* menu = h.tab()->contextMenu();
+    auto visible = [&] {
+      h.tab()->PopupMenuContactPopup();
+      QStringList names;
+      for (QAction* a : menu->actions())
+        if (a->isVisible()) names << a->objectName();
+      return names;
+    };
+    const QStringList group = {"GroupAdd", "GroupEdit", "GroupDel", "GroupSend", "MemberAdd"};
+    QCOMPARE(visible(), group);  // nothing selected
+    h.Select(h.contact(1, 0));
+    QCOMPARE(visible(), (QStringList{"MemberCheck", "MemberEdit", "MemberDel", "MemberSend"}));
+    h.Select(h.group(2));
+    QCOMPARE(visible(), group);
+    QCOMPARE(menu->actions().size(), 9);
+
+    // A right click selects the node under the mouse and opens the menu for it.
+    h.Select(h.group(0));
+    const QPoint at = h.tree()->visualRect(h.contact(0, 0)).center();
+    QTest::mouseClick(h.tree()->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, h.tree()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(h.tree()->viewport(), &event);
+    QCOMPARE(h.tree()->selectionModel()->selectedRows(), QModelIndexList{h.contact(0, 0)});
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(!menu->findChild<QAction*>("GroupAdd")->isVisible());
+    QVERIFY(menu->findChild<QAction*>("MemberEdit")->isVisible());
+    menu->close();
+    QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("新  增  组(&N)"));
+  }
+
+  void searchBoxShowsTheGridAndSendsToTheHit() {
+    Harness h;
+    QLineEdit* box = h.searchBox();
+    QCOMPARE(box->placeholderText(), QStringLiteral("搜索联系人..."));
+    QVERIFY(!h.searchPanel()->isVisible());
+    QVERIFY(!h.clearButton()->isVisible());
+    h.w->workingPane()->pages()->setCurrentIndex(2);
+
+    box->setFocus();
+    QTest::keyClicks(box, "zs");
+    QVERIFY(h.searchPanel()->isVisible());
+    QCOMPARE(h.w->workingPane()->pages()->currentIndex(), 0);  // the contacts page in front
+    QVERIFY(h.clearButton()->isVisible());
+    QCOMPARE(h.grid()->model()->rowCount(), 1);
+    QCOMPARE(h.grid()->model()->index(0, 0).data().toString(), QStringLiteral("张三"));
+    QCOMPARE(h.grid()->model()->index(0, 1).data().toString(), QString("13800000001"));
+    QCOMPARE(h.grid()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("姓名"));
+    QCOMPARE(h.grid()->columnWidth(0), 50);
+    QCOMPARE(h.grid()->currentIndex().row(), 0);
+    QTest::mouseDClick(h.grid()->viewport(), Qt::LeftButton, {},
+                       h.grid()->visualRect(h.grid()->model()->index(0, 1)).center());
+    QCOMPARE(Harness::Contactisdn(), QString("13800000001"));
+
+    // A number search, then one that finds nothing: the grid says so on a double-click.
+    box->clear();
+    QTest::keyClicks(box, "139");
+    QCOMPARE(h.grid()->model()->rowCount(), 2);
+    QTest::keyClicks(box, "a");
+    QCOMPARE(h.grid()->model()->rowCount(), 0);
+    QCOMPARE(Harness::NoticeText(), QString());
+    QTest::mouseDClick(h.grid()->viewport(), Qt::LeftButton, {}, QPoint(20, 40));
+    QCOMPARE(Harness::NoticeText(), QStringLiteral("请选择有效数据"));
+    DestroyNotice();
+    h.w->findChild<QAction*>("N41")->trigger();
+    QCOMPARE(Harness::NoticeText(), QStringLiteral("请选择有效数据"));
+
+    // The clear button empties the box and goes; leaving the empty box hides the grid.
+    QTest::mouseClick(h.clearButton(), Qt::LeftButton);
+    QCOMPARE(box->text(), QString());
+    QVERIFY(!h.clearButton()->isVisible());
+    QVERIFY(h.searchPanel()->isVisible());
+    box->setFocus();
+    h.tree()->setFocus();
+    QVERIFY(!h.searchPanel()->isVisible());
+    // A click into the box shows the empty grid at once.
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(h.searchPanel()->isVisible());
+  }
+
+  void searchBoxTakesANumberWithSpacesOrAChineseNameWithoutMovingTheCaret() {
+    Harness h;
+    QLineEdit* box = h.searchBox();
+    box->setFocus();
+    QTest::keyClicks(box, "138 0013 8000");
+    QCOMPARE(box->text(), QString("138 0013 8000"));
+    QCOMPARE(box->cursorPosition(), 13);
+    box->clear();
+    for (QChar c : QStringLiteral("欧阳张三李四王五赵六")) {  // as an input method commits them
+      QInputMethodEvent typed;
+      typed.setCommitString(c);
+      QApplication::sendEvent(box, &typed);
+    }
+    QCOMPARE(box->text(), QStringLiteral("欧阳张三李四王五赵六"));
+    QCOMPARE(box->cursorPosition(), 10);
+    box->clear();
+    box->insert(QString(40, 'x'));  // a long paste is cut, the caret stays at its end
+    QCOMPARE(box->text().size(), 17);
+    QCOMPARE(box->cursorPosition(), 17);
+  }
+
+  void droppingAContactOnAnotherGroupMovesItEverywhere() {
+    Harness h;
+    const QModelIndex zhang = h.contact(0, 1);
+    const std::string sn = h.model()->tree().Contact(0, 1)[0];
+    // Refused over its own group and over a contact node, accepted over another group.
+    QVERIFY(!h.tab()->TreeView1DragOver(zhang, h.group(0)));
+    QVERIFY(!h.tab()->TreeView1DragOver(zhang, h.contact(1, 0)));
+    QVERIFY(!h.tab()->TreeView1DragOver(h.group(1), h.group(0)));
+    QVERIFY(h.tab()->TreeView1DragOver(zhang, h.group(2)));
+
+    h.Select(zhang);
+    h.tab()->TreeView1DragDrop(zhang, h.group(2));
+    QCOMPARE(h.sim->Sql("SELECT group_id FROM contacts WHERE record_sn = " + sn)[0][0],
+             std::string("3"));
+    QCOMPARE(h.Lines(), (QStringList{"家人 [7]", "  13800000002(李四) [0]", "同事 [7]",
+                                     "  13900000003(王五) [0]", "  13900000004(赵六) [0]",
+                                     "空组 [7]", "  13800000001(张三) [0]"}));
+
+    // With the mouse: press on 王五 and let go over 家人 at once, without a threshold.
+    h.Select(h.group(1));
+    const QModelIndex wang = h.contact(1, 0);
+    const QPoint from = h.tree()->visualRect(wang).center();
+    const QPoint to = h.tree()->visualRect(h.group(0)).center();
+    QTest::mousePress(h.tree()->viewport(), Qt::LeftButton, {}, from);
+    QCOMPARE(h.tree()->draggedIndex(), QModelIndex(wang));
+    QTest::mouseMove(h.tree()->viewport(), h.tree()->visualRect(h.group(1)).center());
+    QVERIFY(!h.tree()->dropTarget().isValid());  // its own group
+    QTest::mouseMove(h.tree()->viewport(), to);
+    QCOMPARE(h.tree()->dropTarget(), QModelIndex(h.group(0)));
+    QTest::mouseRelease(h.tree()->viewport(), Qt::LeftButton, {}, to);
+    QCOMPARE(h.Lines().mid(0, 3),
+             (QStringList{"家人 [7]", "  13800000002(李四) [0]", "  13900000003(王五) [0]"}));
+
+    // The gateway refuses: nothing changes, nothing is said.
+    h.sim->Sql("DELETE FROM contacts WHERE member_isdn = '13900000004'");
+    const QStringList before = h.Lines();
+    h.tab()->TreeView1DragDrop(h.contact(1, 0), h.group(0));
+    QCOMPARE(h.Lines(), before);
+    QCOMPARE(Harness::NoticeText(), QString());
+  }
+
+  void notificationsMirrorAndRebuild() {
+    Harness h;
+    // 1048 writes the local copy; a wrong count says so and changes nothing.
+    Notify(notify::kLocalMirror, "ContactGEdit", "1|");
+    QCOMPARE(Harness::NoticeText(), QString("Error, local data, ContactGEdit"));
+    Notify(notify::kLocalMirror, "GroupAdd",
+           std::string("9|") + kOwner + "|" + ToGbk("新组") + "|t|0|");
+    QCOMPARE(h.model()->rowCount(), 3);  // the tree waits for its rebuild
+    // 1049 "import" clears and rebuilds, "contactadd" rebuilds.
+    Notify(notify::kState, notify::kImport);
+    QCOMPARE(h.Lines().last(), QString("新组 [7]"));
+    std::string reply;
+    h.store().InsertContact("99", "9", kOwner, "13700000009", ToGbk("新人"), "", "", "", "", "", "",
+                            "", "", "", reply);
+    Notify(notify::kState, notify::kContactAdd);
+    QCOMPARE(h.Lines().last(), QString("  13700000009(新人) [0]"));
+  }
+
+  // Not a test: with VEDRA_PREVIEW=SECONDS the signed-in window stays on screen that long, with
+  // a search shown when VEDRA_PREVIEW_SEARCH is set, so that it can be looked at.
+  void preview() {
+    const int seconds = qEnvironmentVariableIntValue("VEDRA_PREVIEW");
+    if (seconds <= 0) QSKIP("VEDRA_PREVIEW not set");
+    Harness h("demo");
+    h.Select(h.group(0));
+    if (qEnvironmentVariableIsSet("VEDRA_PREVIEW_SEARCH")) {
+      h.searchBox()->setFocus();
+      QTest::keyClicks(h.searchBox(), qEnvironmentVariable("VEDRA_PREVIEW_SEARCH"));
+    }
+    QTest::qWait(seconds * 1000);
+  }
+};
+
+QTEST_MAIN(ContactsTest)
+#include "contacts_test.moc"
