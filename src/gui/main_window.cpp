@@ -20,17 +20,19 @@
 
 #include "app/mydmloader.h"
 #include "app_icon.h"
-#include "dispatch/function_windows.h"
 #include "contacts/contacts_tab.h"
+#include "dispatch/function_windows.h"
 #include "gbk.h"
 #include "localdata/local_mirror.h"
 #include "login_panel.h"
 #include "module_loader.h"
+#include "netset/form_pro_set.h"
 #include "riser_window.h"
 #include "shell/entry_points.h"
 #include "shell/header_panel.h"
 #include "shell/theme.h"
 #include "shell/working_pane.h"
+#include "update/update_check.h"
 
 namespace vedra {
 
@@ -62,6 +64,9 @@ TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
   connect(menus_.N35, &QAction::triggered, this, &TFrmMainVedra::N35Click);
   connect(menus_.N2, &QAction::triggered, this, &TFrmMainVedra::N2Click);
   connect(menus_.N5, &QAction::triggered, this, &TFrmMainVedra::N5Click);
+  connect(menus_.N22, &QAction::triggered, this, &TFrmMainVedra::N22Click);
+  connect(menus_.N23, &QAction::triggered, this, &TFrmMainVedra::N23Click);
+  connect(menus_.ProSet, &QAction::triggered, this, &TFrmMainVedra::ProSetClick);
 
   timerHeart_ = new QTimer(this);
   timerHeart_->setObjectName("TimerHeart");
@@ -69,6 +74,7 @@ TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
   timerUpdate_ = new QTimer(this);
   timerUpdate_->setObjectName("TimerUpdate");
   timerUpdate_->setInterval(10000);
+  ConnectUpdateTimer(timerUpdate_, this, controller_.Config());
   timerClose_ = new QTimer(this);
   timerClose_->setObjectName("TimerClose");
   timerClose_->setInterval(5000);
@@ -216,10 +222,26 @@ void TFrmMainVedra::ShowWorkingLayout(const QString& caption, const QRect& geome
   workingPane_->contacts()->CollapseTree();
   workingPane_->ShowContactsPage();
   workingShown_ = true;
+  timerUpdate_->start();   // the silent version check, once, 10 s from now
   if (wasVisible) show();  // changing the flags hid the window
 }
 
 ContactsTab* TFrmMainVedra::contactsTab() const { return workingPane_->contacts(); }
+
+// --- help menu: updates and the network settings -----------------------------------------
+
+void TFrmMainVedra::N22Click() { RunUpdateCheck(true, this, controller_.Config()); }
+
+void TFrmMainVedra::N23Click() {
+  TFormVersion form(this);
+  form.setPalette(palette());
+  form.exec();
+}
+
+void TFrmMainVedra::ProSetClick() {
+  if (auto* form = Mydmloader::m<TFormProSetVedra>(names::kFormProSetVedra))
+    form->ShowModalOver(this);
+}
 
 // --- close and shutdown -----------------------------------------------------------------
 

@@ -113,6 +113,9 @@ class TFrmMainVedra : public QMainWindow,
   void N5Click();  // "退出(&Q)"
   void N35Click() { emit logoutRequested(); }
   void N2Click() { emit reloginRequested(); }
+  void N22Click();     // "在线升级": the manual version check
+  void N23Click();     // "版本更新" (hidden): the version form
+  void ProSetClick();  // "程序设置": the network settings form
   void TrayActivated();
 
  protected:

@@ -235,14 +235,13 @@ void UpdateFormTest::silentAndManualChecks() {
     }
   });
   closer.start(10);
-  QWidget main;
-  UpdateTimer timer(&main, &config);
-  timer.Timer().setInterval(0);
-  QSignalSpy ran(&timer, &UpdateTimer::checkRan);
-  timer.Arm();
-  QVERIFY(ran.wait(30000));
+  QTimer timer;  // the main window's TimerUpdate
+  timer.setInterval(0);
+  ConnectUpdateTimer(&timer, nullptr, &config);
+  timer.start();
+  QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
   QCOMPARE(shown, QStringList{QStringLiteral("update1.07") + kSuffix});
-  QVERIFY(!timer.Timer().isActive());
+  QVERIFY(!timer.isActive());  // once only
 
   Mydmloader::Install(static_cast<TNamedObjectList*>(nullptr));
   Mydmloader::Install(static_cast<TGlobalVar*>(nullptr));

@@ -36,14 +36,10 @@ void RunUpdateCheck(bool manual, QWidget* mainWindow, TINIObject* config) {
   }
 }
 
-UpdateTimer::UpdateTimer(QWidget* mainWindow, TINIObject* config)
-    : QObject(mainWindow), mainWindow_(mainWindow), config_(config) {
-  timer_.setObjectName(QStringLiteral("TimerUpdate"));
-  timer_.setInterval(10000);
-  connect(&timer_, &QTimer::timeout, this, [this] {
-    timer_.stop();
-    RunUpdateCheck(false, mainWindow_, config_);
-    emit checkRan();
+void ConnectUpdateTimer(QTimer* timer, QWidget* mainWindow, TINIObject* config) {
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, mainWindow, config] {
+    timer->stop();
+    RunUpdateCheck(false, mainWindow, config);
   });
 }
 

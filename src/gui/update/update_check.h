@@ -3,8 +3,8 @@
 // demand from the help menu ("在线升级"). Also the hidden version form that publishes a version.
 #include <QColor>
 #include <QDialog>
-#include <QObject>
 #include <QTimer>
+#include <functional>
 
 class QLineEdit;
 
@@ -16,23 +16,9 @@ class TINIObject;
 // check says so when there are none; anything else ends silently.
 void RunUpdateCheck(bool manual, QWidget* mainWindow, TINIObject* config);
 
-// TimerUpdate: 10 s after Arm() it stops itself and runs the silent check once; it runs again
-// only after the next Arm() (the next switch to the working panes).
-class UpdateTimer : public QObject {
-  Q_OBJECT
- public:
-  UpdateTimer(QWidget* mainWindow, TINIObject* config);
-  void Arm() { timer_.start(); }
-  QTimer& Timer() { return timer_; }
-
- signals:
-  void checkRan();
-
- private:
-  QTimer timer_;
-  QWidget* mainWindow_;
-  TINIObject* config_;
-};
+// TimerUpdate: on its first tick it stops itself and runs the silent check; it runs again only
+// when the window starts it anew (the next switch to the working panes).
+void ConnectUpdateTimer(QTimer* timer, QWidget* mainWindow, TINIObject* config);
 
 // "版本更新" (hidden): sends a version text to the gateway with SetVersion.
 class TFormVersion : public QDialog {
