@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -242,6 +243,27 @@ void UpdateFormTest::silentAndManualChecks() {
   QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
   QCOMPARE(shown, QStringList{QStringLiteral("update1.07") + kSuffix});
   QVERIFY(!timer.isActive());  // once only
+
+  // The hidden version form publishes through the same gateway.
+  TFormVersion version;
+  QStringList said;
+  version.showMessage = [&](const QString& text) { said << text; };
+  version.show();
+  auto* button = version.findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+  button->click();
+  QCOMPARE(said, QStringList{QStringLiteral("您输入的版本号不能为空")});
+  said.clear();
+  version.findChild<QLineEdit*>(QStringLiteral("VersionId"))->setText(QStringLiteral("1.08"));
+  if (!qEnvironmentVariableIsEmpty("VEDRA_SCREENSHOTS"))
+    version.grab().save(qEnvironmentVariable("VEDRA_SCREENSHOTS") + "/version_form.png");
+  button->click();
+  QCOMPARE(said.size(), 3);
+  QCOMPARE(said[0], QStringLiteral("1.08"));
+  QVERIFY(said[1].startsWith(QStringLiteral("00000000|")));
+  QCOMPARE(said[2], QStringLiteral("更改成功"));
+  QVERIFY(!version.isVisible());
+  QCOMPARE(sim.Sql("SELECT count(*) FROM versions WHERE version = '1.08'").at(0).at(0),
+           std::string("1"));
 
   Mydmloader::Install(static_cast<TNamedObjectList*>(nullptr));
   Mydmloader::Install(static_cast<TGlobalVar*>(nullptr));
