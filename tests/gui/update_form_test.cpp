@@ -52,6 +52,7 @@ class UpdateFormTest : public QObject {
   void downloadShowsProgressSavesAndStarts();
   void failedAndShortDownloadsLeaveNothing_data();
   void failedAndShortDownloadsLeaveNothing();
+  void closingDuringADownloadLeavesNothing();
   void silentAndManualChecks();
 
  private:
@@ -203,6 +204,22 @@ void UpdateFormTest::failedAndShortDownloadsLeaveNothing() {
   QCOMPARE(old.readAll(), QByteArray("older"));
   QTest::qWait(0);
   QVERIFY(signedOff_.empty());
+}
+
+void UpdateFormTest::closingDuringADownloadLeavesNothing() {
+  http_->SetBehaviour(gwsim::HttpFileServer::Behaviour::SlowBody, 3000);
+  auto form = Form();
+  List(*form)->item(1)->setSelected(true);
+  auto* bar = form->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+  UpdateButton(*form)->click();
+  QVERIFY(QTest::qWaitFor([&] { return bar->value() > 0; }, 30000));
+  form->findChild<QPushButton*>(QStringLiteral("RzButtonNext"))->click();  // "继续原版本"
+  QVERIFY(!form->isVisible());
+  form.reset();
+  QTest::qWait(0);
+  QVERIFY(opened_.isEmpty());
+  QVERIFY(signedOff_.empty());
+  QCOMPARE(DownloadFolderFiles(), QStringList());
 }
 
 void UpdateFormTest::silentAndManualChecks() {

@@ -75,7 +75,11 @@ TFormUpdate::TFormUpdate(UpdateEnvironment environment, QWidget* parent)
 }
 
 TFormUpdate::~TFormUpdate() {
-  if (reply_) reply_->abort();
+  // Closed while downloading: the reply goes without a word, the unfinished file with the form.
+  if (reply_) {
+    reply_->disconnect(this);
+    reply_->abort();
+  }
 }
 
 void TFormUpdate::RzButtonCacelClick() {
