@@ -1,5 +1,6 @@
 #include "web/html_templete.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -17,12 +18,16 @@ int HexDigit(char c) {
 // Lines as a text list reads them: a break is CR LF, LF or CR; a last line without one counts.
 std::vector<std::string_view> Lines(std::string_view text) {
   std::vector<std::string_view> lines;
+  // The next CR and the next LF, each found by a fast search and kept until passed.
+  std::size_t cr = text.find('\r'), lf = text.find('\n');
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
+  while (cr != std::string_view::npos || lf != std::string_view::npos) {
+    std::size_t i = std::min(cr, lf);
     lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    if (i == cr && lf == i + 1) ++i;
     start = i + 1;
+    if (cr < start) cr = text.find('\r', start);
+    if (lf < start) lf = text.find('\n', start);
   }
   if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
@@ -119,24 +124,28 @@ std::string THtmlTemplete::TagValue(const std::string& name) const {
 }
 
 const std::string& THtmlTemplete::Render() {
-  const std::string& t = template_;
+  // A tag runs from the latest "<%" before a "%>" to that "%>"; the "%" of "<%" never closes.
+  // "<" and "%" are plain ASCII that no double-byte character contains, so searching for the
+  // pairs finds exactly what a scan character by character would.
+  const std::string_view t = template_;
   std::string out;
   out.reserve(t.size());
   std::size_t copyFrom = 0;
-  std::size_t tagStart = std::string::npos;
-  for (std::size_t i = 0; i + 1 < t.size(); ++i) {
-    if (t[i] == '<' && t[i + 1] == '%') {
-      tagStart = i;
-      ++i;  // the "%" of "<%" never closes a tag
-    } else if (t[i] == '%' && t[i + 1] == '>' && tagStart != std::string::npos) {
-      out.append(t, copyFrom, tagStart - copyFrom);
-      out += TagValue(t.substr(tagStart + 2, i - tagStart - 2));
-      copyFrom = i + 2;
-      tagStart = std::string::npos;
-      ++i;
+  std::size_t start = t.find("<%");
+  while (start != std::string_view::npos) {
+    const std::size_t close = t.find("%>", start + 2);
+    if (close == std::string_view::npos) break;
+    const std::size_t later = t.find("<%", start + 2);
+    if (later < close) {
+      start = later;
+      continue;
     }
+    out.append(t.substr(copyFrom, start - copyFrom));
+    out += TagValue(std::string(t.substr(start + 2, close - start - 2)));
+    copyFrom = close + 2;
+    start = t.find("<%", copyFrom);
   }
-  if (copyFrom < t.size()) out.append(t, copyFrom);
+  out.append(t.substr(copyFrom));
   output_ = std::move(out);
   return output_;
 }
