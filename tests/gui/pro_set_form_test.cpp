@@ -26,6 +26,7 @@ class ProSetFormTest : public QObject {
   void uploadRowSendsTheChosenFile();
   void emptyBoxesSendNothing();
   void fileDialogFilter();
+  void formGoesAwayDuringATransfer();
 
  private:
   QString Click(const char* button);
@@ -154,6 +155,18 @@ void ProSetFormTest::fileDialogFilter() {
                           "amr (*.amr);;mid (*.mid);;plain (*.plain)"));
   QCOMPARE(form_->windowTitle(), QStringLiteral("网络设置"));
   QCOMPARE(form_->objectName(), QStringLiteral("FormProSetVedra"));
+}
+
+void ProSetFormTest::formGoesAwayDuringATransfer() {
+  sim_->SetFault(gwsim::Fault::Delay, 500);
+  Box("Edit1")->setText(QStringLiteral("pic.gif"));
+  Box("Edit2")->setText(temp_->filePath(QStringLiteral("x.gif")));
+  form_->findChild<QPushButton*>(QStringLiteral("test"))->click();
+  QVERIFY(form_->TransferRunning());
+  form_.reset();  // waits for the transfer; its result is shown to nobody
+  QTest::qWait(0);
+  QVERIFY(messages_.isEmpty());
+  QCOMPARE(sim_->Transfers().size(), size_t(1));
 }
 
 QTEST_MAIN(ProSetFormTest)

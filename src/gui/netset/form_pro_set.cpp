@@ -103,7 +103,8 @@ TFormProSetVedra::TFormProSetVedra(netset::Transfer transfer, QWidget* parent)
 
 TFormProSetVedra::~TFormProSetVedra() {
   // The transfer tells the main window about the connection and waits for it to be handled, so
-  // the events keep flowing until it is done.
+  // the events keep flowing until it is done; its result then has nobody left to tell.
+  showMessage = nullptr;
   while (!workerDone_) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
   if (worker_.joinable()) worker_.join();
 }
