@@ -30,6 +30,7 @@
 #include "localdata/local_store.h"
 #include "login_panel.h"
 #include "module_loader.h"
+#include "netset/form_pro_set.h"
 #include "riser_window.h"
 #include "signin/signin_presenter.h"
 #include "shell/entry_points.h"
@@ -37,6 +38,7 @@
 #include "shell/shell_behaviour.h"
 #include "shell/theme.h"
 #include "shell/working_pane.h"
+#include "update/update_check.h"
 
 namespace vedra {
 
@@ -79,6 +81,9 @@ TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
   connect(menus_.I1, &QAction::triggered, this, &TFrmMainVedra::I1Click);
   connect(menus_.E2, &QAction::triggered, this, &TFrmMainVedra::E2Click);
   shell_ = new ShellBehaviour(*this);
+  connect(menus_.N22, &QAction::triggered, this, &TFrmMainVedra::N22Click);
+  connect(menus_.N23, &QAction::triggered, this, &TFrmMainVedra::N23Click);
+  connect(menus_.ProSet, &QAction::triggered, this, &TFrmMainVedra::ProSetClick);
 
   timerHeart_ = new QTimer(this);
   timerHeart_->setObjectName("TimerHeart");
@@ -86,6 +91,7 @@ TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
   timerUpdate_ = new QTimer(this);
   timerUpdate_->setObjectName("TimerUpdate");
   timerUpdate_->setInterval(10000);
+  ConnectUpdateTimer(timerUpdate_, this, controller_.Config());
   timerClose_ = new QTimer(this);
   timerClose_->setObjectName("TimerClose");
   timerClose_->setInterval(5000);
@@ -241,11 +247,27 @@ void TFrmMainVedra::ShowWorkingLayout(const QString& caption, const QRect& geome
   workingPane_->contacts()->CollapseTree();
   workingPane_->ShowContactsPage();
   workingShown_ = true;
+  timerUpdate_->start();   // the silent version check, once, 10 s from now
   if (wasVisible) show();  // changing the flags hid the window
   shell_->SignedIn();
 }
 
 ContactsTab* TFrmMainVedra::contactsTab() const { return workingPane_->contacts(); }
+
+// --- help menu: updates and the network settings -----------------------------------------
+
+void TFrmMainVedra::N22Click() { RunUpdateCheck(true, this, controller_.Config()); }
+
+void TFrmMainVedra::N23Click() {
+  TFormVersion form(this);
+  form.setPalette(palette());
+  form.exec();
+}
+
+void TFrmMainVedra::ProSetClick() {
+  if (auto* form = Mydmloader::m<TFormProSetVedra>(names::kFormProSetVedra))
+    form->ShowModalOver(this);
+}
 
 // --- close and shutdown -----------------------------------------------------------------
 

@@ -127,6 +127,9 @@ class TFrmMainVedra : public QMainWindow,
   void TrayActivated(QSystemTrayIcon::ActivationReason reason);
   void I1Click();  // "导入联系人(&I)...": the wizard "FormImportVedra", modal, in the theme colour
   void E2Click();  // "导出联系人(&E)..."
+  void N22Click();     // "在线升级": the manual version check
+  void N23Click();     // "版本更新" (hidden): the version form
+  void ProSetClick();  // "程序设置": the network settings form
 
  protected:
   void closeEvent(QCloseEvent* event) override;

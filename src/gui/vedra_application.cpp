@@ -14,10 +14,13 @@
 #include "gateway/tcp_sms_gw.h"
 #include "localdata/local_store_service.h"
 #include "main_window.h"
+#include "netset/form_pro_set.h"
+#include "page_scheme.h"
 #include "platform/program_folder.h"
 #include "riser_window.h"
 #include "shell/about_form.h"
 #include "termination.h"
+#include "web/ns_handler.h"
 
 namespace vedra {
 
@@ -75,6 +78,7 @@ void RegisterServices(ShellController& controller) {
                                });
   controller.SetServiceFactory(names::kFormUpdatepdVedra, ChangePasswordFormFactory());
   controller.SetServiceFactory(names::kFormReferenceVedra, AboutBoxFactory(controller));
+  controller.SetServiceFactory(names::kFormProSetVedra, ProSetFormFactory());
 }
 
 // A request made on the interface thread lets the window handle its pending events once before
@@ -112,9 +116,15 @@ int RunVedra(int argc, char** argv) {
   // Decided before the application object exists, so that "vedra --open" needs no display.
   StartDecision start = DecideStart(args.all, folder);
   if (!start.run) return start.exitCode;
+  web::RegisterPageScheme();  // before the application object, as the browser engine wants
   VedraApplication app(argc, argv);
   VedraApplication::setQuitOnLastWindowClosed(false);  // the shutdown decides when to end
 
+  // One page service (engine and an empty function table) for the whole run; modules reach it
+  // through the host, and their browsers through the scheme handler once they ask for it (the
+  // browser engine starts only then).
+  web::PageService pages(folder);
+  web::InstallPages(&pages);
   ShellController controller(folder);
   RegisterServices(controller);
   int rc = 0;
@@ -144,6 +154,7 @@ int RunVedra(int argc, char** argv) {
       controller.EndSession(window);
     }
   }
+  web::InstallPages(nullptr);
   if (controller.RestartRequested()) StartDetached(ExecutablePath(), args.all);
   return rc;
 }

@@ -6,7 +6,9 @@
 
 #include "app/mydmloader.h"
 #include "app/notifications.h"
+#include "page_scheme.h"
 #include "platform/codec.h"
+#include "web/ns_handler.h"
 
 namespace vedra {
 namespace {
@@ -55,6 +57,31 @@ void* VedraHost::m(const QString& name) const {
 void VedraHost::notify(int code, const QString& first, const QString& second) {
   if (!vedra::notify::IsKnownCode(code)) return;
   Shielded("notify", [&] { vedra::Notify(code, Gbk(first), Gbk(second)); });
+}
+
+}  // namespace vedra
+
+namespace vedra {
+
+QByteArray VedraHost::page(const QString& address, QString* error) {
+  QByteArray bytes;
+  std::string why = "the page service is not running";
+  Shielded("page", [&] {
+    // The address is a URL: its non-ASCII characters stand for file names, kept in UTF-8.
+    if (web::PageService* pages = web::Pages()) {
+      std::string data;
+      if (pages->GetPage(address.toStdString(), data, &why) == web::Hr::Ok) {
+        bytes = QByteArray(data.data(), static_cast<qsizetype>(data.size()));
+        why.clear();
+      }
+    }
+  });
+  if (error) *error = QString::fromStdString(why);
+  return bytes;
+}
+
+void VedraHost::servePages(QWebEngineProfile* profile) {
+  Shielded("servePages", [&] { web::InstallPageSchemeHandler(profile); });
 }
 
 }  // namespace vedra

@@ -16,6 +16,9 @@ class VedraHost final : public IVedraHost {
   void* m(const QString& name) const override;
   // Forwards 1046, 1047, 1048, 1049 and 1054 to the main window; any other code is dropped.
   void notify(int code, const QString& first = {}, const QString& second = {}) override;
+  // Served by the page service installed at start-up.
+  QByteArray page(const QString& address, QString* error = nullptr) override;
+  void servePages(QWebEngineProfile* profile = nullptr) override;
 };
 
 }  // namespace vedra

@@ -22,6 +22,7 @@
 #include "main_window.h"
 #include "signin/signin_presenter.h"
 #include "module_loader.h"
+#include "netset/form_pro_set.h"
 #include "shell/entry_points.h"
 #include "vedra_application.h"
 
@@ -208,6 +209,32 @@ class MainWindowTest : public QObject {
     QTRY_VERIFY(ran);
   }
 
+  void networkFormAndTheUpdateTimer() {
+    QTemporaryDir dir;
+    ShellController shell(Folder(dir));
+    shell.SetServiceFactory(names::kFormProSetVedra, ProSetFormFactory());
+    TFrmMainVedra w(shell);
+    w.show();
+    auto* form = Mydmloader::m<TFormProSetVedra>(names::kFormProSetVedra);
+    QVERIFY(form);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        shown = modal->windowTitle();
+        modal->close();
+      }
+    });
+    w.findChild<QAction*>("ProSet")->trigger();
+    QCOMPARE(shown, QStringLiteral("网络设置"));
+
+    // The silent check waits for the working panes.
+    auto* timer = w.findChild<QTimer*>("TimerUpdate");
+    QVERIFY(!timer->isActive());
+    w.ShowWorkingLayout(QStringLiteral("Vedra 1.00"), QRect(), QStringLiteral("13800138000"));
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 10000);
+  }
+
   void menusBeforeLoginAndTheLoginPanelStates() {
     QTemporaryDir dir;
     ShellController shell(Folder(dir));
@@ -228,12 +255,15 @@ class MainWindowTest : public QObject {
     QVERIFY(action("N39")->isCheckable() && !action("N39")->isChecked());
     QCOMPARE(w.AutoLoginAction(), action("N39"));
     // Forms and commands that come later: present, not usable yet.
-    for (const char* later : {"N22"}) QVERIFY2(!action(later)->isEnabled(), later);
     // The commands are wired (their menus open only after login).
     for (const char* wired : {"A3", "N56", "N13", "N14", "N15", "N25", "N28", "C2", "N52", "N43",
                               "E2", "I1", "N42", "N20"})
       QVERIFY2(action(wired)->isEnabled(), wired);
     QVERIFY(!w.findChild<QMenu*>("MenuContacts")->isEnabled());
+    // Updates and the network settings form are there before login; the version form is hidden.
+    QVERIFY(action("N22")->isVisible() && action("N22")->isEnabled());
+    QVERIFY(action("ProSet")->isVisible() && action("ProSet")->isEnabled());
+    QVERIFY(!action("N23")->isVisible());
     QVERIFY(!w.findChild<QMenu*>("MenuInbox")->menuAction()->isVisible());
     QVERIFY(!w.findChild<QMenu*>("MenuPhrases")->menuAction()->isVisible());
 

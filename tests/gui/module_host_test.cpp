@@ -20,6 +20,7 @@
 #include "app/notifications.h"
 #include "module_loader.h"
 #include "vedra_host.h"
+#include "web/ns_handler.h"
 
 using namespace vedra;
 
@@ -76,6 +77,7 @@ class ModuleHostTest : public QObject {
   void globalVariablesCrossAsGbk();
   void namedObjectsReachTheModule();
   void moduleNotificationReachesMainWindow();
+  void moduleGetsPageBytes();
   void hostForwardsNotifications_data();
   void hostForwardsNotifications();
   void faultInEntryPoint_data();
@@ -489,6 +491,38 @@ void ModuleHostTest::unloadWhileModuleRuns() {
   QVERIFY(!module->exec_Func_trigerFunc(QStringLiteral("Func_echo"), {"x"}, output));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QVERIFY(module.isNull());
+}
+
+void ModuleHostTest::moduleGetsPageBytes() {
+  auto loader = LoadedModule();
+  QVERIFY(loader);
+  const QString home = temp_->filePath(QStringLiteral("pages"));
+  const QDir face(home + QStringLiteral("/face"));
+  QVERIFY(face.mkpath(QStringLiteral("help")));
+  QFile page(face.filePath(QStringLiteral("help/t.htm")));
+  QVERIFY(page.open(QIODevice::WriteOnly));
+  page.write("v=<%func:none%>\n");
+  page.close();
+  auto ask = [&](const char* address) {
+    QStringList output;
+    loader->module(kName)->exec_Func_trigerFunc(QStringLiteral("Func_page"),
+                                                {QLatin1String(address)}, output);
+    return output;
+  };
+  // Before the service runs, a module hears why there is nothing.
+  QCOMPARE(ask("help/t.htm"),
+           (QStringList{QString(), QStringLiteral("the page service is not running")}));
+
+  web::PageService pages(home.toStdString());
+  web::InstallPages(&pages);
+  const QByteArray expected("v=function:'none' not found\r\n");
+  QCOMPARE(ask("help/t.htm?a=1"), (QStringList{QString::fromLatin1(expected.toHex()), QString()}));
+  QCOMPARE(ask("HTTP://VedraFace/help/t.htm"),
+           (QStringList{QString::fromLatin1(expected.toHex()), QString()}));
+  const QStringList refused = ask("http://vedraface/../cdata.cfg");
+  QCOMPARE(refused.value(0), QString());
+  QVERIFY(refused.value(1).contains(QStringLiteral("..")));
+  web::InstallPages(nullptr);
 }
 
 QTEST_MAIN(ModuleHostTest)

@@ -207,3 +207,37 @@ TEST_F(Cli, LocalStoreAndInitials) {
 }
 
 }  // namespace
+
+TEST_F(Cli, PageWritesTheServedBytesOrSaysWhyNot) {
+  fs::create_directories(home_ / "face" / "img");
+  const std::string gif("GIF89a\0\x01\r\n", 10);
+  std::ofstream(home_ / "face" / "img" / "logo.gif", std::ios::binary) << gif;
+  std::ofstream(home_ / "face" / "index.htm", std::ios::binary) << "a<%x%>b<%func:f%>\n";
+  std::ofstream(home_ / "cdata.cfg") << "[appbase]\n";
+
+  for (const char* address : {"img/logo.gif?x=1", "HTTP://VEDRAFACE/img/logo.gif"}) {
+    const Outcome o = Start({"page", address});
+    EXPECT_EQ(o.exitCode, 0) << address << o.err;
+    EXPECT_EQ(o.out, gif) << address;
+  }
+  const Outcome page = Start({"page", "index.htm?a=1"});
+  EXPECT_EQ(page.exitCode, 0);
+  EXPECT_EQ(page.out, "abfunction:'f' not found\r\n");
+
+  struct Case {
+    const char* address;
+    const char* says;
+  } refused[] = {
+      {"http://vedraface/../cdata.cfg", "\"..\""},
+      {"http://vedraface//etc/passwd", "absolute"},
+      {"img/none.gif", "no such file"},
+      {"index.htm?%zz=1", "malformed % escape"},
+  };
+  for (const Case& c : refused) {
+    const Outcome o = Start({"page", c.address});
+    EXPECT_EQ(o.exitCode, 1) << c.address;
+    EXPECT_EQ(o.out, "") << c.address;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << c.address << ": " << o.err;
+  }
+  EXPECT_EQ(Start({"page"}).exitCode, 2);
+}

@@ -9,6 +9,7 @@
 #include "cli.h"
 #include "gateway/ftp_sms_gw.h"
 #include "gateway/tcp_sms_gw.h"
+#include "netset/pro_set.h"
 #include "platform/codec.h"
 
 namespace vedra::cli {
@@ -20,22 +21,6 @@ int Usage() {
                "       vedra-cli [--server HOST:PORT] ftp [--port N] get REMOTE LOCAL\n"
                "The port is FtpPort of cdata.cfg unless --port gives it.\n");
   return 2;
-}
-
-TransferRequest FormRequest(const char* direction, const std::string& remote,
-                            const std::string& local) {
-  TransferRequest r;
-  r.kind = "0";
-  r.direction = direction;
-  r.flagA = "0";
-  r.flagB = "0";
-  r.remoteName = ToGbk(remote);
-  r.identity = "23001155798wlodl";
-  r.time = "20100506134820";
-  r.code = "00000000";
-  r.reserve = std::string(48, '0');
-  r.localPath = local;  // a path of this system, not text for the server
-  return r;
 }
 
 // What the transfer client's own results mean, for the line on stderr.
@@ -74,10 +59,10 @@ int RunFtp(Context& ctx, const std::vector<std::string>& args) {
       std::fprintf(stderr, "vedra-cli: %s: %s\n", args[at + 1].c_str(), ec.message().c_str());
       return 1;
     }
-    request = FormRequest("0", args[at + 2], args[at + 1]);
+    request = netset::FormRequest("0", ToGbk(args[at + 2]), args[at + 1]);
     request.size = std::to_string(size);
   } else if (verb == "get") {
-    request = FormRequest("1", args[at + 1], args[at + 2]);
+    request = netset::FormRequest("1", ToGbk(args[at + 1]), args[at + 2]);
     request.size = "24";
   } else {
     return Usage();

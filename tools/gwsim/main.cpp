@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gateway_simulator.h"
+#include "http_service.h"
 
 namespace {
 using vedra::gwsim::Fault;
@@ -16,6 +17,7 @@ int Usage(std::FILE* out) {
                "usage: vedra-gwsim [--db FILE] [--seed demo|bulk:G:C[,...]] [--bind HOST]\n"
                "                   [--port N] [--ftp-port N] [--ftp-folder DIR] [--quiet]\n"
                "                   [--fault NAME[:VALUE]] [--log FILE]\n"
+               "                   [--http-folder DIR [--http-port N]]\n"
                "faults: delay, close, garbage, no-blank-line, oversize, body-length, bad-inflate,\n"
                "        bomb, stall, ftp-oversize\n");
   return out == stderr ? 2 : 0;
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
   options.log = true;
   Fault fault = Fault::None;
   int faultValue = 0;
+  std::string httpFolder;  // installer files served over HTTP
+  int httpPort = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* {
@@ -76,6 +80,10 @@ int main(int argc, char** argv) {
       options.ftpFolder = value();
     else if (a == "--log")
       options.requestLog = value();
+    else if (a == "--http-folder")
+      httpFolder = value();
+    else if (a == "--http-port")
+      httpPort = Number(value(), "--http-port");
     else if (a == "--quiet")
       options.log = false;
     else if (a == "--fault") {
@@ -106,6 +114,13 @@ int main(int argc, char** argv) {
   simulator.SetFault(fault, faultValue);
   std::printf("vedra-gwsim: gateway %s:%d ftp %s:%d\n", options.bindHost.c_str(),
               simulator.GatewayPort(), options.bindHost.c_str(), simulator.FtpPort());
+  vedra::gwsim::HttpFileServer http(httpFolder);
+  if (std::string error; !httpFolder.empty() && !http.Start(options.bindHost, httpPort, error)) {
+    std::fprintf(stderr, "vedra-gwsim: http: %s\n", error.c_str());
+    return 1;
+  }
+  if (!httpFolder.empty())
+    std::printf("vedra-gwsim: http %s:%d\n", options.bindHost.c_str(), http.Port());
   std::fflush(stdout);
 
   int received = 0;

@@ -104,7 +104,12 @@ MainMenus BuildMainMenus(QMenuBar* bar) {
   menus.help = bar->addMenu(QStringLiteral("帮助(&H)"));
   menus.help->setObjectName("MenuHelp");
   Opens(menus.help, "N30", QStringLiteral("使用帮助(&M)"));
-  Later(menus.help, "N22", QStringLiteral("在线升级"));
+  menus.N22 = Entry(menus.help, "N22", QStringLiteral("在线升级"));
+  menus.N23 = Entry(menus.help, "N23", QStringLiteral("版本更新"));
+  menus.N23->setVisible(false);
+  // Shown (not hidden as it once was), so that support can test the file transfer with the user,
+  // also before login.
+  menus.ProSet = Entry(menus.help, "ProSet", QStringLiteral("程序设置"));
   menus.help->addSeparator();
   Later(menus.help, "A3", QStringLiteral("关于(&A)..."));
   return menus;

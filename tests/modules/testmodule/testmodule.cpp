@@ -38,7 +38,8 @@ class TestModule : public QObject, public IVedraModule {
     return {QStringLiteral("Func_echo"),    QStringLiteral("Func_literal"),
             QStringLiteral("Func_readvar"), QStringLiteral("Func_setvar"),
             QStringLiteral("Func_object"),  QStringLiteral("Func_notify"),
-            QStringLiteral("Func_throw"),   QStringLiteral("Func_count")};
+            QStringLiteral("Func_throw"),   QStringLiteral("Func_count"),
+            QStringLiteral("Func_page")};
   }
 
   void trigerFunc(const QString& function, const QStringList& input, QStringList& output) override {
@@ -63,6 +64,11 @@ class TestModule : public QObject, public IVedraModule {
         host_->notify(input[0].toInt(), input.value(1), input.value(2));
       // Still running after the host handled the notification, whatever the handler did.
       output.append(host_->g(QStringLiteral("isdn")));
+    } else if (function == QLatin1String("Func_page")) {
+      // The page bytes in hexadecimal, then the reason when there are none.
+      QString error;
+      output.append(QString::fromLatin1(host_->page(input.value(0), &error).toHex()));
+      output.append(error);
     } else if (function == QLatin1String("Func_count")) {
       // Counts its runs in "TestModuleRuns" and, for tests that run the program itself, adds a
       // line with the caption of the window its frame sits in to the file VEDRA_TEST_RUNS_FILE.

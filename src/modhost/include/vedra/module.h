@@ -11,11 +11,13 @@
 //
 // The host calls a module only on the main thread. A module must not let an exception escape a
 // call; the host drops any that does, reports the call as failed and carries on.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtPlugin>
 
 class QWidget;
+class QWebEngineProfile;
 
 // What the host offers to a module. The pointer handed to attach() stays valid until the module
 // is unloaded; none of these calls throws.
@@ -39,6 +41,15 @@ class IVedraHost {
   // Sends a notification to the main window and waits until it has been handled. Unknown codes
   // are ignored.
   virtual void notify(int code, const QString& first = {}, const QString& second = {}) = 0;
+  // The bytes of a page from the program's "face" folder, exactly as the embedded browser gets
+  // them: `address` is "http://vedraface/PATH?QUERY" or only "PATH?QUERY"; .htm pages are
+  // templates filled in first. Null with the reason in `error` (English) when the address is
+  // refused or the page cannot be read. (Added last, so modules built before it still load.)
+  virtual QByteArray page(const QString& address, QString* error = nullptr) = 0;
+  // Makes `profile` (the default profile when null) serve the same pages to a QWebEngineView as
+  // "vedraface://face/PATH?QUERY". Call it before the view loads such a page; calling it again
+  // does nothing. The browser engine starts only for modules that show pages.
+  virtual void servePages(QWebEngineProfile* profile = nullptr) = 0;
 };
 
 class IVedraModule {

@@ -1,0 +1,290 @@
+// The update form against the simulator's HTTP server, and the check that opens it against its
+// gateway: the list, the selection, a download with progress, and failed or short downloads that
+// leave nothing behind and open nothing.
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/config.h"
+#include "app/global_var.h"
+#include "app/mydmloader.h"
+#include "app/named_objects.h"
+#include "gateway/tcp_sms_gw.h"
+#include "gateway_simulator.h"
+#include "http_service.h"
+#include "riser_window.h"
+#include "update/form_update.h"
+#include "update/update_check.h"
+#include "update/update_rules.h"
+
+using namespace vedra;
+
+namespace {
+
+const QString kSuffix = QString::fromLatin1(update::kInstallerSuffix);
+
+QString NoticeText() {
+  TfrmRiser* notice = CurrentNotice();
+  if (!notice) return {};
+  for (QLabel* label : notice->findChildren<QLabel*>())
+    if (!label->text().isEmpty()) return label->text();
+  return {};
+}
+
+}  // namespace
+
+class UpdateFormTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void listsTheOfferedVersions();
+  void nothingSelectedDownloadsNothing();
+  void downloadShowsProgressSavesAndStarts();
+  void failedAndShortDownloadsLeaveNothing_data();
+  void failedAndShortDownloadsLeaveNothing();
+  void closingDuringADownloadLeavesNothing();
+  void silentAndManualChecks();
+
+ private:
+  std::unique_ptr<TFormUpdate> Form(const char* reply = "00000000|1.02|1.01#1.02|");
+  QPushButton* UpdateButton(TFormUpdate& f) {
+    return f.findChild<QPushButton*>(QStringLiteral("RzButtonCacel"));
+  }
+  QListWidget* List(TFormUpdate& f) {
+    return f.findChild<QListWidget*>(QStringLiteral("ListBoxRecvTransGroup"));
+  }
+  QStringList DownloadFolderFiles() const {
+    return QDir(downloads_).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+  }
+
+  std::unique_ptr<QTemporaryDir> temp_;
+  QString downloads_;
+  std::unique_ptr<gwsim::HttpFileServer> http_;
+  QByteArray installer_;
+  QStringList opened_;
+  std::vector<std::string> signedOff_;
+};
+
+void UpdateFormTest::init() {
+  DestroyNotice();
+  temp_ = std::make_unique<QTemporaryDir>();
+  const QString served = temp_->filePath(QStringLiteral("served"));
+  downloads_ = temp_->filePath(QStringLiteral("Downloads"));  // created by the download
+  QDir().mkpath(served);
+  installer_.clear();
+  for (int i = 0; i < 300000; ++i) installer_.append(static_cast<char>(i * 7 % 251));
+  QFile file(served + QStringLiteral("/update1.02") + kSuffix);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(installer_);
+  file.close();
+  http_ = std::make_unique<gwsim::HttpFileServer>(served.toStdString());
+  std::string error;
+  QVERIFY2(http_->Start("127.0.0.1", 0, error), error.c_str());
+  opened_.clear();
+  signedOff_.clear();
+}
+
+void UpdateFormTest::cleanup() {
+  http_.reset();
+  DestroyNotice();
+}
+
+std::unique_ptr<TFormUpdate> UpdateFormTest::Form(const char* reply) {
+  UpdateEnvironment env;
+  env.checkVersion = [reply] { return std::string(reply); };
+  env.upgradeURL = "http://127.0.0.1:" + std::to_string(http_->Port()) + "/";
+  env.downloadFolder = downloads_;
+  env.openInstaller = [this](const QString& file) {
+    opened_ << file;
+    return true;
+  };
+  env.signOff = [this](const std::string& version) { signedOff_.push_back(version); };
+  auto form = std::make_unique<TFormUpdate>(std::move(env));
+  form->show();
+  return form;
+}
+
+void UpdateFormTest::listsTheOfferedVersions() {
+  auto form = Form();
+  QListWidget* list = List(*form);
+  QCOMPARE(list->count(), 2);
+  QCOMPARE(list->item(0)->text(), QStringLiteral("update1.01") + kSuffix);
+  QCOMPARE(list->item(1)->text(), QStringLiteral("update1.02") + kSuffix);
+  QCOMPARE(list->selectionMode(), QAbstractItemView::MultiSelection);
+  QCOMPARE(form->windowTitle(), QStringLiteral("版本更新"));
+  QCOMPARE(List(*Form("00000000|1.02|"))->count(), 0);  // no versions field
+}
+
+void UpdateFormTest::nothingSelectedDownloadsNothing() {
+  auto form = Form();
+  UpdateButton(*form)->click();
+  QCOMPARE(NoticeText(), QStringLiteral("请选择您要更新的版本"));
+  QVERIFY(UpdateButton(*form)->isEnabled());
+  QVERIFY(http_->Requests().empty());
+}
+
+void UpdateFormTest::downloadShowsProgressSavesAndStarts() {
+  http_->SetBehaviour(gwsim::HttpFileServer::Behaviour::SlowBody, 600);
+  auto form = Form();
+  // Both selected: the last one wins.
+  List(*form)->item(0)->setSelected(true);
+  List(*form)->item(1)->setSelected(true);
+  auto* bar = form->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+  QList<int> positions;
+  connect(bar, &QProgressBar::valueChanged, this, [&](int v) { positions << v; });
+  QSignalSpy ended(form.get(), &TFormUpdate::downloadEnded);
+  UpdateButton(*form)->click();
+  QVERIFY(!UpdateButton(*form)->isEnabled());
+  if (!qEnvironmentVariableIsEmpty("VEDRA_SCREENSHOTS")) {
+    QVERIFY(QTest::qWaitFor([&] { return bar->value() > bar->maximum() / 3; }, 30000));
+    form->grab().save(qEnvironmentVariable("VEDRA_SCREENSHOTS") + "/update_form.png");
+  }
+  QVERIFY(ended.wait(30000));
+  QCOMPARE(ended.first().at(0).toBool(), true);
+
+  QCOMPARE(bar->maximum(), installer_.size());
+  QVERIFY(positions.size() >= 3);  // it moved while the bytes came in
+  QVERIFY(std::is_sorted(positions.begin(), positions.end()));
+  QCOMPARE(bar->value(), installer_.size());
+
+  const QString saved = QDir(downloads_).filePath(QStringLiteral("update1.02") + kSuffix);
+  QCOMPARE(form->SavedInstaller(), saved);
+  QCOMPARE(DownloadFolderFiles(), QStringList{QStringLiteral("update1.02") + kSuffix});
+  QFile file(saved);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), installer_);
+  QCOMPARE(opened_, QStringList{saved});
+  QTRY_COMPARE(signedOff_, std::vector<std::string>{"1.02"});  // the text that was picked
+  const auto requests = http_->Requests();
+  QCOMPARE(requests.size(), size_t(1));
+  QCOMPARE(requests[0].target, "/update1.02" + kSuffix.toStdString());
+  QCOMPARE(requests[0].Header("accept"), std::string("text/html, */*"));
+}
+
+void UpdateFormTest::failedAndShortDownloadsLeaveNothing_data() {
+  QTest::addColumn<int>("item");
+  QTest::addColumn<bool>("shortBody");
+  QTest::newRow("not on the server") << 0 << false;
+  QTest::newRow("cut short") << 1 << true;
+}
+
+void UpdateFormTest::failedAndShortDownloadsLeaveNothing() {
+  QFETCH(int, item);
+  QFETCH(bool, shortBody);
+  if (shortBody) http_->SetBehaviour(gwsim::HttpFileServer::Behaviour::ShortBody);
+  // An older installer of the same name already there is not touched by a failed download.
+  QDir().mkpath(downloads_);
+  QFile old(QDir(downloads_).filePath(QStringLiteral("update1.02") + kSuffix));
+  QVERIFY(old.open(QIODevice::WriteOnly));
+  old.write("older");
+  old.close();
+
+  auto form = Form();
+  List(*form)->item(item)->setSelected(true);
+  QSignalSpy ended(form.get(), &TFormUpdate::downloadEnded);
+  UpdateButton(*form)->click();
+  QVERIFY(ended.wait(30000));
+  QCOMPARE(ended.first().at(0).toBool(), false);
+  QVERIFY(!form->Failure().isEmpty());
+  QVERIFY(!UpdateButton(*form)->isEnabled());  // stays disabled until the form is closed
+  QVERIFY(opened_.isEmpty());
+  QVERIFY(form->SavedInstaller().isEmpty());
+  QCOMPARE(DownloadFolderFiles(), QStringList{QStringLiteral("update1.02") + kSuffix});
+  QVERIFY(old.open(QIODevice::ReadOnly));
+  QCOMPARE(old.readAll(), QByteArray("older"));
+  QTest::qWait(0);
+  QVERIFY(signedOff_.empty());
+}
+
+void UpdateFormTest::closingDuringADownloadLeavesNothing() {
+  http_->SetBehaviour(gwsim::HttpFileServer::Behaviour::SlowBody, 3000);
+  auto form = Form();
+  List(*form)->item(1)->setSelected(true);
+  auto* bar = form->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+  UpdateButton(*form)->click();
+  QVERIFY(QTest::qWaitFor([&] { return bar->value() > 0; }, 30000));
+  form->findChild<QPushButton*>(QStringLiteral("RzButtonNext"))->click();  // "继续原版本"
+  QVERIFY(!form->isVisible());
+  form.reset();
+  QTest::qWait(0);
+  QVERIFY(opened_.isEmpty());
+  QVERIFY(signedOff_.empty());
+  QCOMPARE(DownloadFolderFiles(), QStringList());
+}
+
+void UpdateFormTest::silentAndManualChecks() {
+  gwsim::Options options;
+  options.seed = "demo";
+  gwsim::Simulator sim(options);
+  QVERIFY(sim.Start());
+  TGlobalVar globals;
+  globals.setvalue(gv::kSvrURL, "127.0.0.1");
+  globals.setvalue(gv::kSvrPort, std::to_string(sim.GatewayPort()));
+  globals.setvalue(gv::kIsdn, "13800138000");
+  TNamedObjectList objects;
+  objects.Add(names::kFrameTcpSmsGw, std::make_unique<TFrameTcpSmsGw>(&globals));
+  Mydmloader::Install(&globals);
+  Mydmloader::Install(&objects);
+  TINIObject config(temp_->path().toStdString());
+
+  RunUpdateCheck(false, nullptr, &config);  // "00000070", silent: nothing to see
+  QCOMPARE(NoticeText(), QString());
+  RunUpdateCheck(true, nullptr, &config);
+  QCOMPARE(NoticeText(), QStringLiteral("无更新版本，不需要升级"));
+
+  // With a newer version the form opens; the timer runs the silent check once by itself.
+  sim.Sql("INSERT INTO versions (version) VALUES ('1.07')");
+  QStringList shown;
+  QTimer closer;
+  connect(&closer, &QTimer::timeout, this, [&] {
+    if (auto* form = qobject_cast<TFormUpdate*>(QApplication::activeModalWidget())) {
+      shown << List(*form)->item(0)->text();
+      form->reject();
+    }
+  });
+  closer.start(10);
+  QTimer timer;  // the main window's TimerUpdate
+  timer.setInterval(0);
+  ConnectUpdateTimer(&timer, nullptr, &config);
+  timer.start();
+  QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
+  QCOMPARE(shown, QStringList{QStringLiteral("update1.07") + kSuffix});
+  QVERIFY(!timer.isActive());  // once only
+
+  // The hidden version form publishes through the same gateway.
+  TFormVersion version;
+  QStringList said;
+  version.showMessage = [&](const QString& text) { said << text; };
+  version.show();
+  auto* button = version.findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+  button->click();
+  QCOMPARE(said, QStringList{QStringLiteral("您输入的版本号不能为空")});
+  said.clear();
+  version.findChild<QLineEdit*>(QStringLiteral("VersionId"))->setText(QStringLiteral("1.08"));
+  if (!qEnvironmentVariableIsEmpty("VEDRA_SCREENSHOTS"))
+    version.grab().save(qEnvironmentVariable("VEDRA_SCREENSHOTS") + "/version_form.png");
+  button->click();
+  QCOMPARE(said.size(), 3);
+  QCOMPARE(said[0], QStringLiteral("1.08"));
+  QVERIFY(said[1].startsWith(QStringLiteral("00000000|")));
+  QCOMPARE(said[2], QStringLiteral("更改成功"));
+  QVERIFY(!version.isVisible());
+  QCOMPARE(sim.Sql("SELECT count(*) FROM versions WHERE version = '1.08'").at(0).at(0),
+           std::string("1"));
+
+  Mydmloader::Install(static_cast<TNamedObjectList*>(nullptr));
+  Mydmloader::Install(static_cast<TGlobalVar*>(nullptr));
+}
+
+QTEST_MAIN(UpdateFormTest)
+#include "update_form_test.moc"
