@@ -270,7 +270,12 @@ void TFrmMainVedra::UnloadModules() { loader_.reset(); }
 
 void TFrmMainVedra::N5Click() { controller_.RequestExit(*this); }
 
-void TFrmMainVedra::TrayActivated() {
+void TFrmMainVedra::TrayActivated(QSystemTrayIcon::ActivationReason reason) {
+  // A double-click once signed in writes a new message; before login there is nobody to send as.
+  if (reason == QSystemTrayIcon::DoubleClick) {
+    if (workingShown_) OpenEntryPoint("TraySend");
+    return;
+  }
   showNormal();
   raise();
   activateWindow();

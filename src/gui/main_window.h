@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
+#include <QSystemTrayIcon>
 #include <memory>
 #include <optional>
 
@@ -21,7 +22,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QSystemTrayIcon;
 class QTimer;
 class QWidget;
 
@@ -117,7 +117,8 @@ class TFrmMainVedra : public QMainWindow,
   void N5Click();  // "退出(&Q)"
   void N35Click() { emit logoutRequested(); }
   void N2Click() { emit reloginRequested(); }
-  void TrayActivated();
+  // Left click: the window comes forward. Double-click when signed in: "Func_msgnew".
+  void TrayActivated(QSystemTrayIcon::ActivationReason reason);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
