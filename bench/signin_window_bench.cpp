@@ -9,13 +9,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -33,6 +33,7 @@
 #include "contacts/contact_tree_view.h"
 #include "contacts/contacts_tab.h"
 #include "gateway/gateway_services.h"
+#include "gateway/tcp_sms_gw.h"
 #include "gateway_simulator.h"
 #include "localdata/local_store.h"
 #include "localdata/local_store_service.h"
@@ -173,8 +174,11 @@ void SecondLogin(benchmark::State& state) {
     if (!done) state.SkipWithError("no painted tree within a minute");
   }
 }
-BENCHMARK(SecondLogin)->Name(kSecondLogin)->Iterations(1)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(SecondLogin)
+    ->Name(kSecondLogin)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void MainThreadDuringSynchronisation(benchmark::State& state) {
   App();
@@ -241,8 +245,8 @@ void ResidentMemorySignedIn(benchmark::State& state) {
       // A user record asking for the automatic login: the program signs in by itself.
       TFrameLocalDataSmsGw store(folder.Folder());
       std::string reply;
-      store.InsertUser(kNumber, "", "", "", "", "", "", "", "", "", "", "", "", "", kPassword,
-                       "1", "", "", "", "", "", "", "", "", reply);
+      store.InsertUser(kNumber, "", "", "", "", "", "", "", "", "", "", "", "", "", kPassword, "1",
+                       "", "", "", "", "", "", "", "", reply);
     }
     QProcess vedra;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
