@@ -19,6 +19,7 @@
 #include "shell/about_form.h"
 #include "shell/change_colour_form.h"
 #include "shell/edge_auto_hide.h"
+#include "shell/entry_points.h"
 #include "shell/header_panel.h"
 #include "shell/theme_value.h"
 #include "shell/theme_widgets.h"
@@ -208,7 +209,8 @@ void ShellBehaviour::HotKeyPressed(HotKeyAction action) {
 
 void ShellBehaviour::TrayActivated(QSystemTrayIcon::ActivationReason reason) {
   if (reason == QSystemTrayIcon::DoubleClick) {
-    if (!SignedInNumber().empty()) window_.Dispatch(kNewMessageModule, kNewMessageFunction);
+    // The tray's entry point, like its menu's "发送(&S)...".
+    if (!SignedInNumber().empty()) OpenEntryPoint("TraySend");
     return;
   }
   if (reason != QSystemTrayIcon::Trigger) return;

@@ -1,0 +1,279 @@
+// Signing in with the real main window against the simulator, as a subscriber does it day to day:
+// the failed logins, the first login that copies everything, the next ones that trust the local
+// copy or refetch it, the automatic login, logout and re-login across restarts, and the
+// heartbeat's forced sign-outs.
+#include <QApplication>
+#include <QCheckBox>
+
+#include "signin_e2e_rig.h"
+
+using namespace signine2e;
+
+namespace {
+
+QString RememberedFile(const Rig& rig) {
+  QFile file(QString::fromStdString(rig.Folder() + "e_isdn"));
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("(none)");
+}
+
+// Lets the timers due now run (the automatic login's click is one), without waiting for any.
+void RunDueEvents() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+class SigninE2eTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() { DestroyNotice(); }
+
+  void failedLoginsSayWhyAndKeepNothing_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("notice");
+    const int none = static_cast<int>(gwsim::Fault::None);
+    QTest::newRow("wrong password") << kDemo << "654321" << none << "现有密码不正确";
+    QTest::newRow("unknown number")
+        << "13911112222" << kDemoPassword << none << "号码末注册，请先注册";
+    QTest::newRow("connection closed")
+        << kDemo << kDemoPassword << static_cast<int>(gwsim::Fault::CloseWithoutReply)
+        << "Vedra登录失败";
+    QTest::newRow("garbage reply")
+        << kDemo << kDemoPassword << static_cast<int>(gwsim::Fault::GarbageBody) << "Vedra登录失败";
+  }
+  void failedLoginsSayWhyAndKeepNothing() {
+    QFETCH(QString, number);
+    QFETCH(QString, password);
+    QFETCH(int, fault);
+    QFETCH(QString, notice);
+    Rig rig;
+    rig.sim->SetFault(static_cast<gwsim::Fault>(fault));
+    rig.Start();
+    rig.ClickLogin(number, password);
+    QTRY_COMPARE_WITH_TIMEOUT(Rig::Notice(), notice, kPatienceMs);
+    QCOMPARE(rig.panel()->state(), LoginPanel::State::Idle);
+    QVERIFY(rig.panel()->loginButton()->isVisible());
+    QCOMPARE(rig.panel()->numberBox()->currentText(), number);  // both stay for another try
+    QCOMPARE(rig.panel()->passwordBox()->text(), password);
+    QVERIFY(!rig.w->WorkingLayoutShown());
+    QVERIFY(!rig.Timer("TimerHeart")->isActive());
+    QCOMPARE(rig.Operations(), QStringList{"Login"});
+    QCOMPARE(Mydmloader::g(gv::kIsdn), std::string());
+    QCOMPARE(RememberedFile(rig), QString("(none)"));
+    QVERIFY(rig.LocalUsers(number.toStdString()).empty());
+
+    // Another try with the right number and password, the gateway answering again, goes through.
+    rig.sim->SetFault(gwsim::Fault::None);
+    QVERIFY(rig.SignIn());
+    rig.Stop();
+    QCOMPARE(rig.StoredFlag(), std::string("0"));
+  }
+
+  void numberTypedWithSpacesIsSentAndRememberedWithout() {
+    Rig rig;
+    rig.Start();
+    QCOMPARE(RememberedFile(rig), QString("(none)"));
+    rig.panel()->numberBox()->setFocus();
+    QTest::keyClicks(rig.panel()->numberBox(), " 138 0013 8000 ");
+    QCOMPARE(rig.panel()->numberBox()->currentText(), QString(" 138 0013 8000 "));  // not cut
+    rig.panel()->passwordBox()->setText(kDemoPassword);
+    QTest::keyClick(rig.panel()->passwordBox(), Qt::Key_Return);  // Enter logs in as well
+    QVERIFY(rig.WaitSignedIn());
+    const auto logins = signintest::OfOperation(rig.Logged(), "Login");
+    QCOMPARE(logins.size(), std::size_t(1));
+    QCOMPARE(logins[0].fields, (std::vector<std::string>{kDemo, kDemoPassword, kMac}));
+    QCOMPARE(RememberedFile(rig).trimmed(), QString(kDemo));
+    QCOMPARE(rig.w->findChild<QLabel*>("Labelisdn")->text(), QString(kDemo));
+    QCOMPARE(Mydmloader::g(gv::kIsdn), std::string(kDemo));
+
+    // The next start offers it, preselected.
+    rig.Restart();
+    QCOMPARE(rig.panel()->numberBox()->currentText(), QString(kDemo));
+  }
+
+  void firstLoginCopiesEverythingAndTheNextTrustsTheLocalCopy() {
+    Rig rig;
+    rig.Start();
+    QVERIFY(rig.SignIn());
+    // The working window: its caption, the colour of a normal window, the timers running.
+    QCOMPARE(rig.w->windowTitle(), QString("Vedra1.00"));
+    QVERIFY(!(rig.w->windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(rig.Timer("TimerHeart")->isActive());
+    QVERIFY(rig.Timer("TimerUpdate")->isActive());
+    QVERIFY(!rig.Timer("TimerClose")->isActive());
+    QCOMPARE(Mydmloader::g(gv::kCloseflag), std::string());
+    QCOMPARE(rig.recorder->Keywords(), (QStringList{"loginSuccessServer", "loginSuccessLocal"}));
+
+    const QStringList asked = rig.Operations();
+    QVERIFY2(asked.mid(0, 3) == QStringList({"Login", "FetchUserInfo", "ListGroups"}),
+             qPrintable(asked.join(",")));
+    const int serverContacts = static_cast<int>(rig.ServerCount(
+        "SELECT count(*) FROM contacts WHERE owner_isdn = '" + std::string(kDemo) + "'"));
+    QCOMPARE(static_cast<int>(rig.LocalContacts().size()), serverContacts);
+    QCOMPARE(rig.LocalGroupCount(), 5);
+    const QStringList tree = rig.TreeLines();
+    QCOMPARE(tree.size(), 5 + serverContacts);
+    QCOMPARE(tree.first(), QStringLiteral("家人"));
+    QVERIFY(tree.contains(QStringLiteral("  ") +
+                          QString::fromStdString(rig.sim->Sql("SELECT member_isdn FROM "
+                                                              "contacts WHERE member_name = '" +
+                                                              ToGbk("王建国") + "'")[0][0]) +
+                          QStringLiteral("(王建国)")));
+
+    // Second start: only the check and the server's total; the same tree from the local copy.
+    rig.Restart();
+    rig.ClearLog();
+    QVERIFY(rig.SignIn());
+    QCOMPARE(rig.Operations(), (QStringList{"Login", "ListContacts"}));
+    QCOMPARE(rig.Logged()[1].fields,
+             (std::vector<std::string>{"1", "1", "", kDemo, "", "", "", ""}));
+    QCOMPARE(rig.TreeLines(), tree);
+    QCOMPARE(rig.recorder->Keywords(), QStringList{"loginSuccessLocal"});
+
+    // A contact added elsewhere changes the server's total: the next login fetches it all again.
+    rig.Stop();
+    rig.sim->Sql(
+        "INSERT INTO contacts (group_id, owner_isdn, member_isdn, member_name) SELECT "
+        "group_id, owner_isdn, '13700000001', '" +
+        ToGbk("新同事") + "' FROM contact_groups WHERE group_name = '" + ToGbk("同事") + "'");
+    rig.Start();
+    rig.ClearLog();
+    QVERIFY(rig.SignIn());
+    QVERIFY(rig.Operations().contains("FetchUserInfo"));
+    QCOMPARE(static_cast<int>(rig.LocalContacts().size()), serverContacts + 1);
+    QCOMPARE(rig.TreeLines().size(), tree.size() + 1);
+    QVERIFY(rig.TreeLines().contains(QStringLiteral("  13700000001(新同事)")));
+  }
+
+  void automaticLoginFromFlagOneUntilUnticked() {
+    Rig rig;
+    rig.Start();
+    QVERIFY(rig.SignIn());
+    rig.Action("N39")->setChecked(true);  // "自动登录"
+    rig.Stop();
+    QCOMPARE(rig.StoredFlag(), std::string("1"));
+
+    rig.ClearLog();
+    rig.Start();  // nobody clicks
+    QVERIFY(rig.WaitSignedIn());
+    QCOMPARE(signintest::OfOperation(rig.Logged(), "Login").size(), std::size_t(1));
+    QVERIFY(rig.Action("N39")->isChecked());
+    QCOMPARE(Mydmloader::g(gv::kUserFlag), std::string("1"));
+
+    rig.Action("N39")->setChecked(false);
+    rig.Stop();
+    QCOMPARE(rig.StoredFlag(), std::string("0"));
+    rig.ClearLog();
+    rig.Start();
+    RunDueEvents();
+    QCOMPARE(rig.Operations(), QStringList());
+    QCOMPARE(rig.panel()->state(), LoginPanel::State::Idle);
+  }
+
+  void reloginLeavesFlagTwoAndTheNextStartSignsInOnce() {
+    Rig rig;
+    rig.Start();
+    QVERIFY(rig.SignIn());
+    rig.ClearLog();
+    rig.Action("N2")->trigger();  // "重新登录(&R)"
+    QVERIFY(rig.shell->RestartRequested());
+    QVERIFY(rig.shell->ShutdownDone());
+    QCOMPARE(rig.Operations(), QStringList{"Logout"});
+    rig.Stop();
+    QCOMPARE(rig.StoredFlag(), std::string("2"));
+
+    rig.ClearLog();
+    rig.Start();  // the new process
+    QVERIFY(rig.WaitSignedIn());
+    RunDueEvents();
+    QCOMPARE(rig.Operations(), (QStringList{"Login", "ListContacts"}));
+    QVERIFY(!rig.Action("N39")->isChecked());  // a one-time wish, not "every start"
+    rig.Stop();
+    QCOMPARE(rig.StoredFlag(), std::string("0"));
+
+    rig.ClearLog();
+    rig.Start();
+    RunDueEvents();
+    QCOMPARE(rig.Operations(), QStringList());
+    QVERIFY(!rig.w->WorkingLayoutShown());
+  }
+
+  void logoutUnticksAutomaticLoginAndStoresZero() {
+    Rig rig;
+    rig.Start();
+    QVERIFY(rig.SignIn());
+    rig.Action("N39")->setChecked(true);
+    rig.ClearLog();
+    rig.Action("N35")->trigger();  // "注销(&E)"
+    QVERIFY(rig.shell->RestartRequested());
+    QVERIFY(rig.shell->ShutdownDone());
+    const auto logouts = signintest::OfOperation(rig.Logged(), "Logout");
+    QCOMPARE(logouts.size(), std::size_t(1));
+    QCOMPARE(logouts[0].fields, (std::vector<std::string>{kDemo, kMac}));
+    rig.Stop();
+    QCOMPARE(rig.StoredFlag(), std::string("0"));
+
+    rig.ClearLog();
+    rig.Start();
+    RunDueEvents();
+    QCOMPARE(rig.Operations(), QStringList());  // the login panel waits for the subscriber
+    QCOMPARE(rig.panel()->numberBox()->currentText(), QString(kDemo));
+  }
+
+  void heartbeatVerdictsEndTheProgramWithoutLogout_data() {
+    QTest::addColumn<bool>("elsewhere");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("signed in elsewhere") << true << "此用户在异地登录，请确认是否为本人登录";
+    QTest::newRow("no such user") << false << "无此用户";
+  }
+  void heartbeatVerdictsEndTheProgramWithoutLogout() {
+    QFETCH(bool, elsewhere);
+    QFETCH(QString, notice);
+    Rig rig;
+    rig.Start();
+    QVERIFY(rig.SignIn());
+    QCOMPARE(rig.Timer("TimerHeart")->interval(), 60000);
+
+    // A heartbeat the gateway accepts, and one it never answers, change nothing.
+    rig.Fire("TimerHeart");
+    rig.sim->SetFault(gwsim::Fault::CloseWithoutReply);
+    rig.Fire("TimerHeart");
+    rig.sim->SetFault(gwsim::Fault::None);
+    QCOMPARE(Rig::Notice(), QString());
+    QVERIFY(!rig.Timer("TimerClose")->isActive());
+
+    if (elsewhere) {
+      TGlobalVar other;
+      other.setvalue(gv::kSvrURL, "127.0.0.1");
+      other.setvalue(gv::kSvrPort, std::to_string(rig.sim->GatewayPort()));
+      TFrameTcpSmsGw(&other).Login(kDemo, kDemoPassword, "00-00-00-00-00-02");
+    } else {
+      rig.sim->RemoveSubscriber(kDemo);
+    }
+    rig.ClearLog();
+    rig.Fire("TimerHeart");
+    QCOMPARE(Rig::Notice(), notice);
+    QVERIFY(rig.Timer("TimerClose")->isActive());
+    QCOMPARE(rig.Timer("TimerClose")->interval(), 5000);
+    QCOMPARE(Mydmloader::g(gv::kCloseflag), std::string(gv::kCloseflagSet));
+    QVERIFY(rig.Timer("TimerHeart")->isActive());  // left running; the close comes first
+
+    // The close timer closes the window for real, by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.shell->ShutdownDone(), kPatienceMs);
+    QVERIFY(!rig.shell->RestartRequested());
+    QCOMPARE(rig.Operations(), QStringList{"Heartbeat"});  // no Logout
+    rig.Stop();
+    QCOMPARE(rig.StoredFlag(), std::string("0"));
+  }
+};
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  SigninE2eTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "signin_e2e_test.moc"
