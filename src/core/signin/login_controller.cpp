@@ -272,6 +272,17 @@ void LoginController::SendLogout() {
 
 void LoginController::SaveUserRecord() {
   StopSynchronisation();
+  // The shutdown destroys the gateway client right after this, so the synchroniser must have let
+  // go of it however the saving below ends. The request in flight may wait for its icon
+  // notification on this thread.
+  struct AwaitGateway {
+    LoginController& self;
+    ~AwaitGateway() {
+      if (self.sync_)
+        while (!self.sync_->WaitUntilGatewayReleased(std::chrono::milliseconds(10)))
+          self.window_.ProcessPendingNotifications();
+    }
+  } awaitGateway{*this};
   const SigninServices s = services_();
   if (s.globals && s.store) {
     const std::string isdn = s.globals->getvalue(gv::kIsdn);
@@ -280,11 +291,6 @@ void LoginController::SaveUserRecord() {
       StoreGeometry(*s.store, isdn, window_.MainWindowGeometry(), window_.MessageWindowGeometry());
     }
   }
-  // The shutdown destroys the gateway client right after this. The request in flight may wait
-  // for its icon notification on this thread.
-  if (sync_)
-    while (!sync_->WaitUntilGatewayReleased(std::chrono::milliseconds(10)))
-      window_.ProcessPendingNotifications();
 }
 
 void LoginController::StopSynchronisation() {
