@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/codec.h"
+
 namespace signintest {
 
 struct LoggedRequest {
@@ -63,23 +65,6 @@ class JsonLine {
     }
     return false;
   }
-  static void Utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
   bool Hex4(std::uint32_t& cp) {
     if (i_ + 4 > s_.size()) return false;
     try {
@@ -134,7 +119,7 @@ class JsonLine {
               return false;
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           }
-          Utf8(out, cp);
+          vedra::AppendUtf8(out, cp);
           break;
         }
         default:

@@ -54,39 +54,18 @@ std::string HtmlEscaped(const std::string& utf8) {
 }
 
 std::string RtfEscaped(const std::string& gbk) {
-  const std::string utf8 = FromGbk(gbk);
   std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    std::uint32_t cp;
-    std::size_t n;
-    if (c < 0x80)
-      cp = c, n = 1;
-    else if (c < 0xE0)
-      cp = c & 0x1F, n = 2;
-    else if (c < 0xF0)
-      cp = c & 0x0F, n = 3;
-    else
-      cp = c & 0x07, n = 4;
-    for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += n;
-    const auto unit = [&](std::uint32_t u) {
-      out += "\\u" + std::to_string(static_cast<std::int16_t>(u)) + "?";
-    };
-    if (cp == '\\' || cp == '{' || cp == '}') {
+  for (const char16_t u : Utf16FromGbk(gbk)) {
+    if (u == '\\' || u == '{' || u == '}') {
       out += '\\';
-      out += static_cast<char>(cp);
-    } else if (cp == '\n' || cp == '\r' || cp == '\t') {
+      out += static_cast<char>(u);
+    } else if (u == '\n' || u == '\r' || u == '\t') {
       out += ' ';
-    } else if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp >= 0x10000) {
-      cp -= 0x10000;
-      unit(0xD800 + (cp >> 10));
-      unit(0xDC00 + (cp & 0x3FF));
+    } else if (u < 0x80) {
+      out += static_cast<char>(u);
     } else {
-      unit(cp);
+      // RTF takes a UTF-16 unit as a signed decimal, with "?" for readers without Unicode.
+      out += "\\u" + std::to_string(static_cast<std::int16_t>(u)) + "?";
     }
   }
   return out;

@@ -23,36 +23,6 @@ void Record(std::string& out, unsigned type, const std::string& body) {
   out += body;
 }
 
-// UTF-16LE code units of GBK text.
-std::u16string Utf16(const std::string& gbk) {
-  const std::string utf8 = FromGbk(gbk);
-  std::u16string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    std::uint32_t cp;
-    std::size_t n;
-    if (c < 0x80)
-      cp = c, n = 1;
-    else if (c < 0xE0)
-      cp = c & 0x1F, n = 2;
-    else if (c < 0xF0)
-      cp = c & 0x0F, n = 3;
-    else
-      cp = c & 0x07, n = 4;
-    for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += n;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-  }
-  return out;
-}
-
 // The characters of a BIFF8 string after its length: the flag byte 1 and UTF-16LE.
 void PutChars(std::string& out, const std::u16string& text) {
   out += '\x01';
@@ -108,7 +78,7 @@ std::string WorkbookStream(const std::vector<ExportRow>& rows) {
   for (int i = 0; i < 15; ++i) Record(globals, 0x00E0, Xf(true));
   Record(globals, 0x00E0, Xf(false));                           // index 15: the cells' format
   Record(globals, 0x0293, std::string("\x00\x80\x00\xFF", 4));  // the built-in Normal style
-  const std::u16string sheetName = Utf16(Text("联系人"));
+  const std::u16string sheetName = Utf16FromGbk(Text("联系人"));
   std::string sheetEntry(4, '\0');     // the worksheet's position, filled in below
   sheetEntry += std::string(2, '\0');  // visible worksheet
   sheetEntry += static_cast<char>(sheetName.size());
@@ -136,7 +106,7 @@ std::string WorkbookStream(const std::vector<ExportRow>& rows) {
   const auto putRow = [&](std::size_t r, const ExportRow& cells) {
     for (std::size_t c = 0; c < kExportColumns; ++c) {
       if (cells[c].empty()) continue;
-      const std::u16string text = Utf16(cells[c]);
+      const std::u16string text = Utf16FromGbk(cells[c]);
       std::string label;
       Put16(label, static_cast<unsigned>(r));
       Put16(label, static_cast<unsigned>(c));

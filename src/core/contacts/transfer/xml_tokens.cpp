@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/codec.h"
+
 namespace vedra::transfer {
 namespace {
 
@@ -12,24 +14,12 @@ std::string LocalName(std::string_view qualified) {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-void AppendUtf8(std::string& out, unsigned long cp) {
-  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
+// A character reference to U+0000 is no character either.
+void AppendCharacter(std::string& out, unsigned long cp) {
+  if (cp == 0 || cp > 0x10FFFF)
     out += '?';
-  } else if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  else
+    AppendUtf8(out, static_cast<std::uint32_t>(cp));
 }
 
 }  // namespace
@@ -67,7 +57,7 @@ std::string DecodeXmlText(std::string_view raw) {
         out += '&';
         continue;
       }
-      AppendUtf8(out, cp);
+      AppendCharacter(out, cp);
     } else {
       out += '&';
       continue;
