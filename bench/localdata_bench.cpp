@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_folder.h"
 #include "bench_ratio.h"
 #include "localdata/local_store.h"
 #include "platform/codec.h"
@@ -35,23 +36,11 @@ constexpr const char* kContactColumns =
     vedra::bench::SetRatioLimit("InsertContact x10000", 1.5),
 };
 
-class Folder {
+// The program folder, with the paths of the table files the direct baseline opens.
+class Folder : public vedra::bench::BenchFolder {
  public:
-  Folder() {
-    static std::random_device rd;
-    path_ = fs::temp_directory_path() / ("vedra-bench-" + std::to_string(rd()));
-    fs::create_directories(path_ / "datas");
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string home() const { return path_.string() + "/"; }
-  std::string contacts() const { return (path_ / "datas" / "Contacts").string(); }
-  std::string groups() const { return (path_ / "datas" / "Groups").string(); }
-
- private:
-  fs::path path_;
+  std::string contacts() const { return (path() / "datas" / "Contacts").string(); }
+  std::string groups() const { return (path() / "datas" / "Groups").string(); }
 };
 
 // A contact as the synchroniser inserts it: 14 GBK columns.

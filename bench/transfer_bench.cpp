@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/global_var.h"
+#include "bench_folder.h"
 #include "bench_ratio.h"
 #include "contacts/transfer/contact_import.h"
 #include "contacts/transfer/export_table.h"
@@ -48,23 +49,7 @@ constexpr const char* kImportName = "import 1000 rows";
     bench::SetTimeLimit("export 10000 xlsx", 1.0),
 };
 
-class Folder {
- public:
-  Folder() {
-    static std::random_device rd;
-    path_ = fs::temp_directory_path() / ("vedra-bench-" + std::to_string(rd()));
-    fs::create_directories(path_ / "datas");
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string home() const { return path_.string() + "/"; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
+using Folder = vedra::bench::BenchFolder;
 
 std::string Name(int i) {
   static const char* const kSurnames[] = {"张", "王", "李", "赵", "陈",
