@@ -410,6 +410,8 @@ class ContactDialogsTest : public QObject {
     std::string reply;
     world->store->DeleteContact(kNumber, "", family, "", reply);
     for (const char* item : {"MemberCheck", "MemberEdit"}) {
+      if (TfrmRiser* notice = CurrentNotice()) notice->close();
+      QTRY_VERIFY_WITH_TIMEOUT(!CurrentNotice(), 5000);
       rig.Select(0, 0);
       QString opened;
       QVERIFY(rig.Trigger(item, [&](QWidget* modal) {
@@ -418,6 +420,8 @@ class ContactDialogsTest : public QObject {
       }));
       QCOMPARE(opened, QString());
       QCOMPARE(NoticeText(), QStringLiteral("没有找到该联系人的资料"));
+      // The previous contact's globals are left as they were.
+      QCOMPARE(world->globals.getvalue(gv::kContactMemberisdn), std::string("13900000002"));
     }
   }
 
