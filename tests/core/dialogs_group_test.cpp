@@ -95,18 +95,20 @@ TEST_P(GroupDeleteModes, DeleteDialogRemovesOrMovesTheContacts) {
     Contact(work, "13900000001", "Ann at work");
 
     FakeQuestion question(true);
-    ASSERT_EQ(DeleteGroupCommand(Services(), question, ToGbk("家人")), GroupDelOutcome::OpenDialog);
+    ASSERT_EQ(DeleteGroupCommand(Services(), question, family, ToGbk("家人")),
+              GroupDelOutcome::OpenDialog);
     EXPECT_TRUE(question.asked.empty());
     EXPECT_EQ(world->globals.getvalue(gv::kContactGroupId), family);
 
     FakeWindow window;
     GroupDelController del(Services(), window);
     EXPECT_EQ(del.TargetNames(), Strings{ToGbk("同事")});
-    // The prompt names no group: nothing happens.
-    EXPECT_FALSE(del.DeleteMovingContacts(ToGbk("--选择分组--")));
+    // No choice (the prompt "--选择分组--") or none of the list: nothing happens.
+    EXPECT_FALSE(del.DeleteMovingContacts(-1));
+    EXPECT_FALSE(del.DeleteMovingContacts(1));
     EXPECT_EQ(LocalGroups(), (Strings{"家人", "同事"}));
 
-    EXPECT_TRUE(move ? del.DeleteMovingContacts(ToGbk("同事")) : del.DeleteWithContacts());
+    EXPECT_TRUE(move ? del.DeleteMovingContacts(0) : del.DeleteWithContacts());
     EXPECT_TRUE(window.closed);
     EXPECT_TRUE(RefreshRequested());
     EXPECT_TRUE(world->notices.empty());
@@ -122,17 +124,21 @@ INSTANTIATE_TEST_SUITE_P(Modes, GroupDeleteModes, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Move" : "WithContacts"; });
 
 TEST_F(GroupDialogs, AnEmptyGroupIsDeletedAfterTheQuestionOnly) {
-  Group("空组");
+  const std::string id = Group("空组");
   FakeQuestion no(false);
-  EXPECT_EQ(DeleteGroupCommand(Services(), no, ToGbk("空组")), GroupDelOutcome::Nothing);
+  EXPECT_EQ(DeleteGroupCommand(Services(), no, id, ToGbk("空组")), GroupDelOutcome::Nothing);
   EXPECT_EQ(no.asked, Strings{"提醒:确定要删除组名为：空组 的信息吗?"});
   EXPECT_EQ(LocalGroups(), Strings{"空组"});
 
   FakeQuestion yes(true);
-  EXPECT_EQ(DeleteGroupCommand(Services(), yes, ToGbk("空组")), GroupDelOutcome::Deleted);
+  EXPECT_EQ(DeleteGroupCommand(Services(), yes, id, ToGbk("空组")), GroupDelOutcome::Deleted);
   EXPECT_TRUE(LocalGroups().empty());
   EXPECT_EQ(world->sim->Sql("SELECT count(*) FROM contact_groups")[0][0], "0");
-  EXPECT_EQ(DeleteGroupCommand(Services(), yes, ToGbk("空组")), GroupDelOutcome::Nothing);
+  // No longer in the local store: nothing is asked or sent, and the caller says so.
+  world->sim->ClearRequests();
+  EXPECT_EQ(DeleteGroupCommand(Services(), yes, id, ToGbk("空组")), GroupDelOutcome::NotFound);
+  EXPECT_EQ(yes.asked.size(), 1u);
+  EXPECT_TRUE(world->sim->Requests().empty());
 }
 
 TEST_F(GroupDialogs, ARefusedDeleteKeepsTheDialogOpenAndTheStoreAsItWas) {

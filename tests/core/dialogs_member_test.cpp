@@ -31,6 +31,10 @@ ContactForm Form(const std::string& name, const std::string& number) {
 
 enum class Dialog { AddToGroup, AddWithChoice, Edit };
 
+// The index of a group in the dialogs' group lists ("家人", "同事" in stored order); -1 for
+// any other text, as for no choice.
+int Choice(const std::string& group) { return group == "家人" ? 0 : group == "同事" ? 1 : -1; }
+
 }  // namespace
 
 // Every dialog checks in the same order; the first failing check is the one shown, and nothing
@@ -54,7 +58,7 @@ TEST_F(MemberDialogs, ValidationMessagesInTheirOrder) {
       {Dialog::AddWithChoice, "Ann", "139", "", "联系人组、名称或者电话不能为空"},
       {Dialog::AddWithChoice, "", "139", "家人", "联系人组、名称或者电话不能为空"},
       {Dialog::AddWithChoice, "Ann", "1-39", "家人", kDigits},
-      {Dialog::AddWithChoice, "Ann", "139", "新|组", "组名称不能含有“|”或“#”字符"},
+      {Dialog::AddWithChoice, "Ann", "139", "不在列表里的组", "联系人组、名称或者电话不能为空"},
       {Dialog::Edit, "Ann", "139", "没有这个组", "联系人姓名，电话或者组号均不能为空"},
       {Dialog::Edit, "", "139", "家人", "联系人姓名，电话或者组号均不能为空"},
       {Dialog::Edit, "Ann", "139x", "家人", kDigits},
@@ -68,8 +72,8 @@ TEST_F(MemberDialogs, ValidationMessagesInTheirOrder) {
     bool done = c.dialog == Dialog::AddToGroup
                     ? ContactMemberAddController(Services(), window).Submit(form)
                 : c.dialog == Dialog::AddWithChoice
-                    ? MemberAddController(Services(), window).Submit(form, ToGbk(c.group))
-                    : ContactMemberEditController(Services(), window).Submit(form, ToGbk(c.group));
+                    ? MemberAddController(Services(), window).Submit(form, Choice(c.group))
+                    : ContactMemberEditController(Services(), window).Submit(form, Choice(c.group));
     EXPECT_FALSE(done);
     EXPECT_EQ(window.errors, Strings{c.error});
     EXPECT_FALSE(window.closed);
@@ -114,7 +118,7 @@ TEST_F(MemberDialogs, ChoiceDialogAddsToTheChosenGroupAndTakesAModulesNumberOnce
   EXPECT_EQ(add.GroupChoices(), (Strings{ToGbk("家人"), ToGbk("同事")}));
   EXPECT_EQ(add.TakePresetNumber(), "13900000007");
   EXPECT_EQ(world->globals.getvalue(gv::kPresetContactisdn), "");
-  EXPECT_TRUE(add.Submit(Form("Ann", "13900000007"), ToGbk("同事")));
+  EXPECT_TRUE(add.Submit(Form("Ann", "13900000007"), Choice("同事")));
   EXPECT_EQ(LocalContacts(), Strings{"同事:13900000007:Ann"});
 }
 
@@ -124,7 +128,7 @@ TEST_F(DialogsFixture, SubscriberWithoutGroupsGetsTheDefaultGroup) {
   FakeWindow window;
   MemberAddController add(Services(), window);
   EXPECT_EQ(add.GroupChoices(), Strings{ToGbk("默认")});
-  EXPECT_TRUE(add.Submit(Form("Ann", "13900000001"), ToGbk("默认")));
+  EXPECT_TRUE(add.Submit(Form("Ann", "13900000001"), 0));  // "默认"
   EXPECT_TRUE(window.closed);
   EXPECT_EQ(world->mirrored, (Strings{"GroupAdd", "ContactAdd"}));
   EXPECT_EQ(LocalGroups(), Strings{"默认"});
@@ -135,7 +139,7 @@ TEST_F(DialogsFixture, SubscriberWithoutGroupsGetsTheDefaultGroup) {
 
 TEST_F(MemberDialogs, EditMovesTheContactToAnotherGroup) {
   Contact(family, "13900000001", "Ann");
-  ASSERT_TRUE(SelectContact(Services(), ToGbk("家人"), "13900000001"));
+  ASSERT_TRUE(SelectContact(Services(), family, "13900000001"));
   EXPECT_EQ(world->globals.getvalue(gv::kContactGroupId), family);
   EXPECT_EQ(world->globals.getvalue(gv::kContactemail), "a@b.cn");
 
@@ -147,7 +151,7 @@ TEST_F(MemberDialogs, EditMovesTheContactToAnotherGroup) {
   EXPECT_EQ(SexIndex(form.sex), 0);
   form.name = ToGbk("安");
   form.sex = SexColumn(1);
-  EXPECT_TRUE(edit.Submit(form, ToGbk("同事")));
+  EXPECT_TRUE(edit.Submit(form, Choice("同事")));
   EXPECT_TRUE(window.closed);
   EXPECT_TRUE(world->notices.empty());
   EXPECT_EQ(LocalContacts(), Strings{"同事:13900000001:安"});
@@ -163,22 +167,22 @@ TEST_F(MemberDialogs, EditMovesTheContactToAnotherGroup) {
 TEST_F(MemberDialogs, RefusedEditKeepsTheDialogOpen) {
   Contact(family, "13900000001", "Ann");
   Contact(work, "13900000001", "Ann at work");
-  ASSERT_TRUE(SelectContact(Services(), ToGbk("家人"), "13900000001"));
+  ASSERT_TRUE(SelectContact(Services(), family, "13900000001"));
   FakeWindow window;
   ContactMemberEditController edit(Services(), window);
-  EXPECT_FALSE(edit.Submit(edit.Initial(), ToGbk("同事")));  // the number is there already
+  EXPECT_FALSE(edit.Submit(edit.Initial(), Choice("同事")));  // the number is there already
   EXPECT_EQ(window.errors, Strings{"更改出错，请重新更改"});
   EXPECT_FALSE(window.closed);
 }
 
 TEST_F(MemberDialogs, ViewShowsTheSelectedContactWithItsGroupAndSex) {
   Contact(work, "13900000001", "Ann");
-  ASSERT_TRUE(SelectContact(Services(), ToGbk("同事"), "13900000001"));
+  ASSERT_TRUE(SelectContact(Services(), work, "13900000001"));
   const ContactView view = ViewedContact(Services());
   EXPECT_EQ(view.contact.number, "13900000001");
   EXPECT_EQ(FromGbk(view.groupName), "同事");
   EXPECT_EQ(FromGbk(view.sexText), "男");
-  EXPECT_FALSE(SelectContact(Services(), ToGbk("同事"), "13900000009"));
+  EXPECT_FALSE(SelectContact(Services(), work, "13900000009"));
   EXPECT_EQ(world->globals.getvalue(gv::kContactMemberisdn), "13900000001");
 }
 
@@ -186,15 +190,15 @@ TEST_F(MemberDialogs, DeleteAsksFirstAndRemovesAtTheGatewayAndLocally) {
   Contact(family, "13900000001", "Ann");
   Contact(family, "13900000002", "Bob");
   FakeQuestion no(false);
-  EXPECT_FALSE(DeleteContactCommand(Services(), no, ToGbk("家人"), "13900000001"));
+  EXPECT_FALSE(DeleteContactCommand(Services(), no, family, "13900000001"));
   EXPECT_EQ(no.asked, Strings{"提醒:确定要删除您选中的资料吗?"});
   FakeQuestion yes(true);
-  EXPECT_TRUE(DeleteContactCommand(Services(), yes, ToGbk("家人"), "13900000001"));
+  EXPECT_TRUE(DeleteContactCommand(Services(), yes, family, "13900000001"));
   EXPECT_EQ(LocalContacts(), Strings{"家人:13900000002:Bob"});
   EXPECT_EQ(ServerContacts(), Strings{"家人:13900000002:Bob"});
   // Gone at the server already: the local copy stays as it is.
   world->sim->Sql("DELETE FROM contacts");
-  EXPECT_FALSE(DeleteContactCommand(Services(), yes, ToGbk("家人"), "13900000002"));
+  EXPECT_FALSE(DeleteContactCommand(Services(), yes, family, "13900000002"));
   EXPECT_EQ(LocalContacts(), Strings{"家人:13900000002:Bob"});
 }
 

@@ -82,11 +82,37 @@ TEST_F(LocalMirrorTest, EachOperationRepeatsTheChangeInTheStore) {
   }
 }
 
-TEST_F(LocalMirrorTest, ContactEditKeepsTheColumnsItLeavesEmpty) {
-  EXPECT_EQ(Mirror("ContactEdit", "1|g1|138|13900000001|Anna||||||||||"), "");
-  EXPECT_EQ(Records(Op(localop::kQueryContact, "138|||1")).at(0),
-            (Strings{"1", "g1", "138", "13900000001", "Anna", "r", "t", "1", "e", "ha", "hp", "ca",
-                     "cp", "cf"}));
+// An edit naming the whole contact (serial, group, owner, number) is the record as the gateway
+// holds it after the change: a column it leaves empty was emptied by the user and is emptied
+// here too, also after the program starts again; an empty record_time keeps the stored time.
+// An edit that lacks one of the four changes only the columns it gives.
+TEST_F(LocalMirrorTest, ContactEditOfAWholeRecordEmptiesWhatItLeavesEmpty) {
+  const struct {
+    const char* values;
+    Strings record;
+  } cases[] = {
+      {"1|g1|138|13900000001|Anna||||||||||",
+       {"1", "g1", "138", "13900000001", "Anna", "", "t", "", "", "", "", "", "", ""}},
+      {"1|g1|138|13900000001|Anna|r2|t2|2|e2|||||cf2|",
+       {"1", "g1", "138", "13900000001", "Anna", "r2", "t2", "2", "e2", "", "", "", "", "cf2"}},
+      // moved to g2 where Ann2 has the number: Ann2's record goes
+      {"1|g2|138|13900000001|Ann|r||1|e|ha|hp|ca|cp|cf|",
+       {"1", "g2", "138", "13900000001", "Ann", "r", "t", "1", "e", "ha", "hp", "ca", "cp", "cf"}},
+      {"1||||Anna||||||||||",
+       {"1", "g1", "138", "13900000001", "Anna", "r", "t", "1", "e", "ha", "hp", "ca", "cp", "cf"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.values);
+    store.reset();
+    for (const char* f : {"Groups", "Contacts"}) std::filesystem::remove(File(f));
+    Reopen();
+    Fill();
+    EXPECT_EQ(Mirror("ContactEdit", c.values), "");
+    Reopen();  // the next start
+    EXPECT_EQ(Records(Op(localop::kQueryContact, "138|||1")).at(0), c.record);
+    EXPECT_EQ(AllContacts().size(),
+              std::string(c.values).find("g2") != std::string::npos ? 3u : 4u);
+  }
 }
 
 // An edit without a group or a number changes the columns it gives and keeps the contact: the

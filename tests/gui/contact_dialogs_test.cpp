@@ -1,12 +1,84 @@
 // The group and contact dialogs, driven through their controls against the simulator.
+#include <QAction>
+#include <QMenu>
 #include <QRadioButton>
+#include <QTreeView>
 
+#include "app/mydmloader.h"
+#include "contacts/contact_tree_model.h"
+#include "contacts/contact_tree_view.h"
+#include "contacts/contacts_tab.h"
+#include "dialogs/dialog_commands.h"
 #include "dialogs/group_forms.h"
 #include "dialogs/member_forms.h"
 #include "dialogs_fixture.h"
 
 using namespace vedra;
 using namespace dialogtest;
+
+namespace {
+
+// The tree's menu as the main window wires it: a contacts page over the world's store, the
+// dialog commands, and the world's gateway and store registered where the commands find them.
+struct MenuRig {
+  explicit MenuRig(DialogsWorld& w) {
+    objects.Add<TFrameTcpSmsGw>(names::kFrameTcpSmsGw, w.gw.get(), [](TFrameTcpSmsGw*) {});
+    objects.Add<TFrameLocalDataSmsGw>(names::kFrameLocalDataSmsGw, w.store.get(),
+                                      [](TFrameLocalDataSmsGw*) {});
+    Mydmloader::Install(&w.globals);
+    Mydmloader::Install(&objects);
+    window = std::make_unique<QWidget>();
+    tab = new ContactsTab(window.get());
+    new DialogCommands(window.get(), tab, QString());
+    tab->ReloadContactTree();
+    window->show();
+  }
+  ~MenuRig() {
+    window.reset();
+    Mydmloader::Install(static_cast<TNamedObjectList*>(nullptr));
+    Mydmloader::Install(static_cast<TGlobalVar*>(nullptr));
+  }
+  // Selects group `g`, or its contact `c`.
+  void Select(int g, int c = -1) {
+    QAbstractItemModel* model = tab->treeView()->model();
+    QModelIndex index = model->index(g, 0);
+    if (c >= 0) {
+      tab->treeView()->expand(index);
+      index = model->index(c, 0, index);
+    }
+    tab->treeView()->selectionModel()->select(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+  // Triggers the menu item `item`, answering each modal window with `answer`; false when one
+  // was still open after 10 s.
+  bool Trigger(const char* item, const std::function<void(QWidget*)>& answer) {
+    QAction* action = tab->contextMenu()->findChild<QAction*>(item);
+    if (!action) qFatal("no menu item %s", item);
+    return AnswerModals(answer, [&] { action->trigger(); });
+  }
+  QStringList GroupTexts() {
+    QStringList out;
+    QAbstractItemModel* model = tab->treeView()->model();
+    for (int g = 0; g < model->rowCount(); ++g) out << model->index(g, 0).data().toString();
+    return out;
+  }
+
+  TNamedObjectList objects;
+  std::unique_ptr<QWidget> window;
+  ContactsTab* tab = nullptr;
+};
+
+// The gateway's groups as "name:contacts", in the order they were made.
+QStringList ServerGroups(DialogsWorld& world) {
+  QStringList out;
+  for (const auto& r : world.sim->Sql(
+           "SELECT g.group_name, count(c.record_sn) FROM contact_groups g LEFT JOIN contacts c "
+           "ON c.group_id = g.group_id GROUP BY g.group_id ORDER BY g.group_id"))
+    out << QString::fromStdString(FromGbk(r[0]) + ":" + r[1]);
+  return out;
+}
+
+}  // namespace
 
 class ContactDialogsTest : public QObject {
   Q_OBJECT
@@ -188,7 +260,7 @@ class ContactDialogsTest : public QObject {
     const std::string family = world->Group("家人");
     world->Contact(family, "13900000001", "Ann");
     world->globals.setvalue(gv::kContactGroupId, family);
-    SelectContact(world->Services(), ToGbk("家人"), "13900000001");
+    SelectContact(world->Services(), family, "13900000001");
     std::unique_ptr<QDialog> form;
     if (dialog == "add") form = std::make_unique<TFormContactMemberAdd>(world->Services());
     if (dialog == "new") form = std::make_unique<TFormMemberAdd>(world->Services());
@@ -237,7 +309,7 @@ class ContactDialogsTest : public QObject {
     const std::string family = world->Group("家人");
     world->Group("同事");
     world->Contact(family, "13900000001", "Ann");
-    QVERIFY(SelectContact(world->Services(), ToGbk("家人"), "13900000001"));
+    QVERIFY(SelectContact(world->Services(), family, "13900000001"));
     TFormContactMemberEdit edit(world->Services());
     edit.show();
     auto* groups = Child<QComboBox>(&edit, "RzComboBoxGroup");
@@ -251,10 +323,112 @@ class ContactDialogsTest : public QObject {
     QCOMPARE(Q(world->ServerContacts()), QStringList{"同事:13900000001:Ann"});
   }
 
+  // Two groups whose names share their first 20 bytes show alike in the tree; each command from
+  // the tree's menu on the second acts on the second, by the id its node carries.
+  void menuCommandsActOnTheGroupOfTheNode_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("server");
+    QTest::newRow("删除该组") << "GroupDel" << QStringList{"我的同事和朋友们第一组:2"};
+    QTest::newRow("更改该组") << "GroupEdit"
+                              << QStringList{"我的同事和朋友们第一组:2",
+                                             "我的同事和朋友们第二队:0"};
+    QTest::newRow("添加资料") << "MemberAdd"
+                              << QStringList{"我的同事和朋友们第一组:2",
+                                             "我的同事和朋友们第一队:1"};
+  }
+  void menuCommandsActOnTheGroupOfTheNode() {
+    QFETCH(QString, item);
+    QFETCH(QStringList, server);
+    const std::string first = world->Group("我的同事和朋友们第一组");
+    world->Group("我的同事和朋友们第一队");
+    world->Contact(first, "13900000011", "Ann");
+    world->Contact(first, "13900000012", "Bob");
+    MenuRig rig(*world);
+    QCOMPARE(rig.GroupTexts(), QStringList({"我的同事和朋友们第一", "我的同事和朋友们第一"}));
+    rig.Select(1);
+    QString opened;
+    QVERIFY(rig.Trigger(item.toLatin1().constData(), [&](QWidget* modal) {
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        opened = box->text();
+        box->button(QMessageBox::Ok)->click();
+      } else if (modal->objectName() == "TFormContactGroupEdit") {
+        opened = Child<QLineEdit>(modal, "RzEditGroupName")->text();
+        Type(modal, "RzEditGroupName", QStringLiteral("我的同事和朋友们第二队"));
+        Click(modal, "RzButtonGroupSubmit");
+      } else if (modal->objectName() == "TFormContactMemberAdd") {
+        opened = modal->objectName();
+        Type(modal, "RzEditMemberName", "Cid");
+        Type(modal, "RzEditMemberTel", "13900000013");
+        Click(modal, "RzButtonGroupSubmit");
+      }
+    }));
+    if (item == "GroupEdit") QCOMPARE(opened, QStringLiteral("我的同事和朋友们第一队"));
+    if (item == "GroupDel")
+      QCOMPARE(opened, QStringLiteral("确定要删除组名为：我的同事和朋友们第一 的信息吗?"));
+    if (item == "MemberAdd") QCOMPARE(opened, QStringLiteral("TFormContactMemberAdd"));
+    QCOMPARE(ServerGroups(*world), server);
+    QCOMPARE(rig.GroupTexts().size(), server.size());
+  }
+
+  // "更改资料" from the menu opens with the gateway's whole values; confirmed unchanged, the
+  // gateway keeps them.
+  void menuEditOpensWithTheGatewaysCopy() {
+    const std::string family = world->Group("家人");
+    ContactDetails c;
+    c.member_isdn = "13900000001";
+    c.member_name = ToGbk("王小红");
+    c.email = "xiaohong.wang@example.com";
+    c.home_addr = ToGbk("上海市浦东新区世纪大道一号");
+    world->gw->AddContact(family, kNumber, c);
+    MirrorNewContactFromGateway(world->Services(), family, c.member_isdn);
+    const auto before = world->sim->Sql("SELECT * FROM contacts");
+    MenuRig rig(*world);
+    rig.Select(0, 0);
+    QString email, address;
+    QVERIFY(rig.Trigger("MemberEdit", [&](QWidget* modal) {
+      if (modal->objectName() != "TFormContactMemberEdit") return;
+      email = Child<QLineEdit>(modal, "RzEditEmail")->text();
+      address = Child<QLineEdit>(modal, "RzEditDistrict")->text();
+      Click(modal, "RzButtonGroupSubmit");
+    }));
+    QCOMPARE(email, QStringLiteral("xiaohong.wang@example.com"));
+    QCOMPARE(address, QStringLiteral("上海市浦东新区世纪大道一号"));
+    auto after = world->sim->Sql("SELECT * FROM contacts");
+    QCOMPARE(after.size(), std::size_t(1));
+    after[0][6] = before[0][6];  // record_time: the time of the change
+    QVERIFY(after == before);
+  }
+
+  // A contact gone from the local copy behind the tree's back: the view and edit commands say so
+  // and open nothing.
+  void menuCommandsRefuseAContactNotInTheStore() {
+    const std::string family = world->Group("家人");
+    world->Contact(family, "13900000001", "Ann");
+    world->Contact(family, "13900000002", "Bob");
+    MenuRig rig(*world);
+    QVERIFY(SelectContact(world->Services(), family, "13900000002"));
+    std::string reply;
+    world->store->DeleteContact(kNumber, "", family, "", reply);
+    for (const char* item : {"MemberCheck", "MemberEdit"}) {
+      if (TfrmRiser* notice = CurrentNotice()) notice->close();
+      QTRY_VERIFY_WITH_TIMEOUT(!CurrentNotice(), 5000);
+      rig.Select(0, 0);
+      QString opened;
+      QVERIFY(rig.Trigger(item, [&](QWidget* modal) {
+        opened = modal->objectName();
+        modal->close();
+      }));
+      QCOMPARE(opened, QString());
+      QCOMPARE(NoticeText(), QStringLiteral("没有找到该联系人的资料"));
+      // The previous contact's globals are left as they were.
+      QCOMPARE(world->globals.getvalue(gv::kContactMemberisdn), std::string("13900000002"));
+    }
+  }
+
   void viewShowsTheContact() {
     const std::string work = world->Group("同事");
     world->Contact(work, "13900000001", "Ann");
-    QVERIFY(SelectContact(world->Services(), ToGbk("同事"), "13900000001"));
+    QVERIFY(SelectContact(world->Services(), work, "13900000001"));
     TFormMemberCheck view(world->Services());
     view.show();
     QCOMPARE(Child<QLabel>(&view, "RzEditMemberTel")->text(), QStringLiteral("13900000001"));

@@ -3,12 +3,15 @@
 // clicking their controls, the notice shown, and answering a message box.
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "../core/dialogs_world.h"
@@ -54,6 +57,33 @@ inline QString AnswerMessageBox(const std::function<void()>& action) {
   watcher.start(10);
   action();
   return seen;
+}
+
+// Runs `action`, which opens modal windows, and calls `answer` with the active modal window every
+// 10 ms until the action returns. A modal window still open after `boundMs` is rejected, so that
+// the action ends; false then.
+inline bool AnswerModals(const std::function<void(QWidget*)>& answer,
+                         const std::function<void()>& action, int boundMs = 10000) {
+  bool inTime = true;
+  QElapsedTimer clock;
+  clock.start();
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    if (clock.elapsed() > boundMs) {
+      inTime = false;
+      if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+      else
+        modal->close();
+      return;
+    }
+    answer(modal);
+  });
+  watcher.start(10);
+  action();
+  return inTime;
 }
 
 }  // namespace dialogtest

@@ -28,6 +28,13 @@ inline constexpr const char* kNotSignedUp = "00001776";
 
 inline constexpr int kMaxGroups = 100;
 
+// The longest value the server keeps of a field, in bytes as it travels (GBK: a Chinese
+// character takes two). A longer value is refused with kBadValue, never cut.
+inline constexpr std::size_t kGroupNameBytes = 40;
+// member_isdn, member_name, remark, sex, email, home_addr, home_phone, corp_addr, corp_phone,
+// corp_fax: the order of the ten contact fields of AddContact from member_isdn on.
+inline constexpr std::size_t kContactFieldBytes[10] = {20, 40, 100, 20, 50, 100, 20, 100, 20, 20};
+
 bool IsDigits(std::string_view text);
 bool IsMobileNumber(std::string_view text);  // eleven digits, the first "1"
 // A value that can stand in a "#"-separated record of a "|"-separated reply and come back whole:

@@ -8,13 +8,13 @@ constexpr const char* kContactColumns =
     "home_addr, home_phone, corp_addr, corp_phone, corp_fax";
 
 // The ten values from member_isdn to corp_fax, starting at field first. Refused when the number
-// is empty or a value would break the record's columns.
+// is empty, a value would break the record's columns or is longer than the server keeps.
 std::optional<std::vector<std::string>> ContactValues(const std::vector<std::string>& f,
                                                       std::size_t first) {
   std::vector<std::string> values(f.begin() + first, f.begin() + first + 10);
   if (values[0].empty()) return std::nullopt;
-  for (const auto& v : values)
-    if (!FitsInRecord(v)) return std::nullopt;
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (!FitsInRecord(values[i]) || values[i].size() > kContactFieldBytes[i]) return std::nullopt;
   return values;
 }
 

@@ -7,6 +7,10 @@ constexpr const char* kGroupColumns =
     "g.group_id, g.owner_isdn, g.group_name, g.record_time, "
     "(SELECT count(*) FROM contacts c WHERE c.group_id = g.group_id)";
 
+bool GroupNameFits(const std::string& name) {
+  return !name.empty() && name.size() <= kGroupNameBytes && FitsInRecord(name);
+}
+
 }  // namespace
 
 std::optional<std::string> OwnedGroupId(Db& db, const std::string& owner,
@@ -28,7 +32,7 @@ std::optional<std::string> GroupIdByName(Db& db, const std::string& owner,
 
 std::variant<std::string, Reply> CreateGroup(OpContext& c, const std::string& owner,
                                              const std::string& name) {
-  if (name.empty() || !FitsInRecord(name)) return CodeOnly(code::kBadValue);
+  if (!GroupNameFits(name)) return CodeOnly(code::kBadValue);
   if (GroupIdByName(c.db, owner, name)) return CodeOnly(code::kExists);
   if (c.db.Count("SELECT count(*) FROM contact_groups WHERE owner_isdn = ?", {owner}) >= kMaxGroups)
     return CodeOnly(code::kGroupLimit);
@@ -62,7 +66,7 @@ Reply RenameGroup(OpContext& c) {
   const std::string& owner = c.request.number;
   auto id = OwnedGroupId(c.db, owner, c.f[0]);
   if (!id) return CodeOnly(code::kNotFound);
-  if (name.empty() || !FitsInRecord(name)) return CodeOnly(code::kBadValue);
+  if (!GroupNameFits(name)) return CodeOnly(code::kBadValue);
   if (auto other = GroupIdByName(c.db, owner, name); other && *other != *id)
     return CodeOnly(code::kExists);
   c.db.Change("UPDATE contact_groups SET group_name = ?, record_time = ? WHERE group_id = ?",

@@ -83,6 +83,40 @@ void DeleteGroupMovingContacts(TFrameLocalDataSmsGw& store, std::string_view own
       store.DeleteContact(owner, c.record_sn, target, c.member_isdn, reply);
 }
 
+// "ContactEdit". Values that name the whole contact (serial, group, owner and number) are the
+// record as the gateway now holds it: every column takes its value, an emptied one included, so
+// that a field the user cleared does not live on here and go back to the gateway with the next
+// edit; an empty record_time keeps the stored time (the dialog does not know the gateway's).
+// Values without one of those four change only the columns they give, as before.
+void EditContact(TFrameLocalDataSmsGw& store, std::string_view owner, std::vector<std::string> v) {
+  constexpr std::size_t kRecordTime = 6;
+  std::string reply;
+  const bool whole = !v[0].empty() && !v[1].empty() && !v[2].empty() && !v[3].empty();
+  std::vector<std::string> stored;
+  if (whole) {
+    store.QueryContact(owner, "", "", v[0], reply);
+    const std::vector<std::string> fields = SplitFields(reply);
+    if (fields.size() > 2 && fields[0] == "00000000") stored = SplitKeepingLast(fields[2], "#");
+  }
+  bool empties = false;
+  if (stored.size() == v.size())
+    for (std::size_t i = 0; i < v.size(); ++i)
+      empties = empties || (i != kRecordTime && v[i].empty() && !stored[i].empty());
+  if (!empties) {
+    // Nothing to empty: the update sets every column given.
+    store.ExecuteLocalOp(localop::kUpdateContact, Join(v), reply);
+  } else {
+    // The store's update keeps a column whose value is empty: the record is written anew.
+    if (v[kRecordTime].empty()) v[kRecordTime] = stored[kRecordTime];
+    store.DeleteContact(owner, v[0], "", "", reply);
+    store.ExecuteLocalOp(localop::kInsertContact, Join(v), reply);
+  }
+  // Only the duplicates of the number in the group go. Without a group or a number the delete
+  // would match on the serial alone and remove the contact just edited.
+  if (!v[0].empty() && !v[1].empty() && !v[3].empty())
+    store.DeleteContact(owner, v[0], v[1], v[3], reply);
+}
+
 }  // namespace
 
 std::string MirrorLocalChange(TFrameLocalDataSmsGw& store, std::string_view owner,
@@ -114,11 +148,7 @@ std::string MirrorLocalChange(TFrameLocalDataSmsGw& store, std::string_view owne
   } else if (name == "ContactAdd") {
     store.ExecuteLocalOp(localop::kInsertContact, Join(v), reply);
   } else if (name == "ContactEdit") {
-    store.ExecuteLocalOp(localop::kUpdateContact, Join(v), reply);
-    // Only the duplicates of the number in the group go. Without a group or a number the delete
-    // would match on the serial alone and remove the contact just edited.
-    if (!v[0].empty() && !v[1].empty() && !v[3].empty())
-      store.DeleteContact(owner, v[0], v[1], v[3], reply);
+    EditContact(store, owner, v);
   } else if (name == "ContactDel") {
     store.DeleteContact(owner, v[0], "", "", reply);
   }

@@ -96,8 +96,8 @@ void ContactFields::SetGroups(const std::vector<std::string>& names, int selecte
   RzComboBoxGroup->setCurrentIndex(selected);
 }
 
-std::string ContactFields::GroupName() const {
-  return RzComboBoxGroup ? G(RzComboBoxGroup->currentText()) : std::string();
+int ContactFields::GroupIndex() const {
+  return RzComboBoxGroup ? RzComboBoxGroup->currentIndex() : -1;
 }
 
 void ContactFields::ClearNameNumberRemark() {

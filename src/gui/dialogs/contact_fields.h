@@ -19,7 +19,8 @@ class ContactFields : public QWidget {
   ContactForm Read() const;
   void Fill(const ContactForm& form);
   void SetGroups(const std::vector<std::string>& names, int selected);
-  std::string GroupName() const;
+  // The index of the chosen group, -1 for none.
+  int GroupIndex() const;
   // "取消" of the add dialogs empties these three.
   void ClearNameNumberRemark();
 

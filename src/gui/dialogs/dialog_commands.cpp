@@ -59,10 +59,12 @@ std::optional<DialogServices> DialogCommands::Services() const {
   return DialogServices{*gateway, *store, *globals};
 }
 
-bool DialogCommands::SelectedGroup(std::string& groupName, std::string* number) const {
+bool DialogCommands::SelectedGroup(std::string& groupId, std::string& groupName,
+                                   std::string* number) const {
   const ContactTreeNode node = tab_->SelectedNode();
   const ContactTree& tree = tab_->treeModel()->tree();
   if (node.kind == ContactTreeNode::Kind::None || !tree.Contains(node)) return false;
+  groupId = tree.Group(node.group).group_id;
   groupName = tree.Group(node.group).group_name;
   if (number) {
     if (node.kind != ContactTreeNode::Kind::Contact) return false;
@@ -86,28 +88,35 @@ void DialogCommands::GroupAddClick() {
   RebuildIfAsked();
 }
 
+// Every command acts on the group id the selected node carries, never on a group found by the
+// node's name: names that share their first 20 bytes look alike in the local copy.
 void DialogCommands::GroupEditClick() {
   auto s = Services();
-  std::string group;
-  if (!s || !SelectedGroup(group)) return;
-  s->globals.setvalue(gv::kContactGroupName, group);
-  s->globals.setvalue(gv::kContactGroupId, LocalGroupId(*s, group));
+  std::string id, group;
+  if (!s || !SelectedGroup(id, group)) return;
+  if (std::string notice = PrepareGroupEdit(*s, id); !notice.empty()) {
+    ShowNotice(notice);
+    return;
+  }
   TFormContactGroupEdit(*s, mainWindow_).exec();
   RebuildIfAsked();
 }
 
 void DialogCommands::GroupDelClick() {
   auto s = Services();
-  std::string group;
-  if (!s || !SelectedGroup(group)) return;
+  std::string id, group;
+  if (!s || !SelectedGroup(id, group)) return;
   MessageBoxQuestion question(mainWindow_);
-  switch (DeleteGroupCommand(*s, question, group)) {
+  switch (DeleteGroupCommand(*s, question, id, group)) {
     case GroupDelOutcome::OpenDialog:
       TFormContactGroupDel(*s, mainWindow_).exec();
       RebuildIfAsked();
       break;
     case GroupDelOutcome::Deleted:
       tab_->ReloadContactTree();
+      break;
+    case GroupDelOutcome::NotFound:
+      ShowNotice(GroupNotFoundNotice());
       break;
     case GroupDelOutcome::Nothing:
       break;
@@ -117,40 +126,45 @@ void DialogCommands::GroupDelClick() {
 void DialogCommands::MemberAddClick() {
   auto s = Services();
   if (!s) return;
-  std::string group;
-  const std::string id = SelectedGroup(group) ? LocalGroupId(*s, group) : std::string();
-  if (id.empty()) {
-    ShowNotice(QStringLiteral("请选择组号"));
+  std::string id, group;
+  if (!SelectedGroup(id, group)) id.clear();
+  if (std::string notice = PrepareContactAdd(*s, id); !notice.empty()) {
+    ShowNotice(notice);
     return;
   }
-  s->globals.setvalue(gv::kContactGroupId, id);
   TFormContactMemberAdd(*s, mainWindow_).exec();
   RebuildIfAsked();
 }
 
 void DialogCommands::MemberEditClick() {
   auto s = Services();
-  std::string group, number;
-  if (!s || !SelectedGroup(group, &number)) return;
-  SelectContact(*s, group, number);
+  std::string id, group, number;
+  if (!s || !SelectedGroup(id, group, &number)) return;
+  if (std::string notice = PrepareContactEdit(*s, id, number); !notice.empty()) {
+    ShowNotice(notice);
+    return;
+  }
   TFormContactMemberEdit(*s, mainWindow_).exec();
   RebuildIfAsked();
 }
 
 void DialogCommands::MemberCheckClick() {
   auto s = Services();
-  std::string group, number;
-  if (!s || !SelectedGroup(group, &number)) return;
-  SelectContact(*s, group, number);
+  std::string id, group, number;
+  if (!s || !SelectedGroup(id, group, &number)) return;
+  if (std::string notice = PrepareContactView(*s, id, number); !notice.empty()) {
+    ShowNotice(notice);
+    return;
+  }
   TFormMemberCheck(*s, mainWindow_).exec();
 }
 
 void DialogCommands::MemberDelClick() {
   auto s = Services();
-  std::string group, number;
-  if (!s || !SelectedGroup(group, &number)) return;
+  std::string id, group, number;
+  if (!s || !SelectedGroup(id, group, &number)) return;
   MessageBoxQuestion question(mainWindow_);
-  if (DeleteContactCommand(*s, question, group, number)) tab_->ReloadContactTree();
+  if (DeleteContactCommand(*s, question, id, number)) tab_->ReloadContactTree();
 }
 
 void DialogCommands::N42Click() {

@@ -40,8 +40,10 @@ class DialogCommands : public QObject {
 
  private:
   std::optional<DialogServices> Services() const;
-  // The selected node's group name, and its contact's number when a contact is selected.
-  bool SelectedGroup(std::string& groupName, std::string* number = nullptr) const;
+  // The selected node's group (the id its node carries and the name it shows), and its
+  // contact's number when a contact is selected.
+  bool SelectedGroup(std::string& groupId, std::string& groupName,
+                     std::string* number = nullptr) const;
   void RebuildIfAsked();
 
   QWidget* mainWindow_;

@@ -124,7 +124,7 @@ TFormContactGroupDel::TFormContactGroupDel(DialogServices services, QWidget* mai
 void TFormContactGroupDel::RzButtonGroupSubmitClick() {
   bool done = RzRadioButtonYes->isChecked()
                   ? controller_.DeleteWithContacts()
-                  : controller_.DeleteMovingContacts(G(RzComboBoxGroup->currentText()));
+                  : controller_.DeleteMovingContacts(RzComboBoxGroup->currentIndex());
   if (done) RzComboBoxGroup->clear();
 }
 

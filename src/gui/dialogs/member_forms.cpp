@@ -60,7 +60,7 @@ TFormMemberAdd::TFormMemberAdd(DialogServices services, QWidget* mainWindow)
   fields_->SetGroups(controller_.GroupChoices(), 0);
 }
 
-bool TFormMemberAdd::Submit() { return controller_.Submit(fields_->Read(), fields_->GroupName()); }
+bool TFormMemberAdd::Submit() { return controller_.Submit(fields_->Read(), fields_->GroupIndex()); }
 
 TFormContactMemberEdit::TFormContactMemberEdit(DialogServices services, QWidget* mainWindow)
     : ContactEditForm(QStringLiteral("更改资料"), QStringLiteral("联系人分组(必选)："), mainWindow),
@@ -72,7 +72,7 @@ TFormContactMemberEdit::TFormContactMemberEdit(DialogServices services, QWidget*
 }
 
 bool TFormContactMemberEdit::Submit() {
-  return controller_.Submit(fields_->Read(), fields_->GroupName());
+  return controller_.Submit(fields_->Read(), fields_->GroupIndex());
 }
 
 TFormMemberCheck::TFormMemberCheck(DialogServices services, QWidget* mainWindow)

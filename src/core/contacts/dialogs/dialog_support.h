@@ -78,6 +78,31 @@ bool MirrorGroupFromGateway(const DialogServices& s, const char* operation, std:
 bool MirrorNewContactFromGateway(const DialogServices& s, std::string_view groupId,
                                  std::string_view number);
 
+// The longest group name the gateway keeps, in bytes of GBK (a Chinese character takes two). The
+// gateway refuses a longer name; the dialogs refuse it before asking.
+inline constexpr std::size_t kGroupNameBytes = 40;
+
+// The red-label message for a value of the field `labelGbk` longer than `bytes`.
+std::string TooLongMessage(const std::string& labelGbk, std::size_t bytes);
+
+// The gateway's own copy of a group or a contact, read before a form is filled with it: the
+// local copy keeps 20 bytes of each column, and a form filled from it would send the cut values
+// back as if the user had typed them.
+struct GatewayRecord {
+  enum class Status { Found, NotFound, Failed };
+  Status status = Status::Failed;
+  std::vector<std::string> columns;  // the group's 5 or the contact's 14, when found
+};
+// The group `groupId` of the signed-in subscriber, looked for page by page in the gateway's
+// list of groups (a page that fails ends the search as Failed, one that brings nothing as
+// NotFound; the pages asked for are bounded by the total the first page gives).
+GatewayRecord ReadGroupFromGateway(const DialogServices& s, std::string_view groupId);
+// The contact `number` of group `groupId`; found only when it is still the record `recordSn`.
+GatewayRecord ReadContactFromGateway(const DialogServices& s, std::string_view groupId,
+                                     std::string_view number, std::string_view recordSn);
+// The notice for a read that did not find the record (`contact` or a group).
+std::string ReadBackNotice(GatewayRecord::Status status, bool contact);
+
 // The names of the signed-in subscriber's groups in the local store, in stored order, with
 // their ids beside them.
 struct LocalGroup {
@@ -90,5 +115,9 @@ std::vector<LocalGroup> LocalGroups(const DialogServices& s);
 void MirrorToLocalStore(const std::string& operation, const std::string& values);
 
 void RequestTreeRefresh(TGlobalVar& globals);
+
+// The local group `groupId` of the signed-in subscriber (its five columns), or nullopt.
+std::optional<std::vector<std::string>> FindLocalGroup(const DialogServices& s,
+                                                       std::string_view groupId);
 
 }  // namespace vedra

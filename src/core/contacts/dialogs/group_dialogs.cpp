@@ -20,17 +20,22 @@ std::string LocalGroupId(const DialogServices& s, const std::string& name) {
 namespace {
 
 // The add and rename dialogs: check the name, ask the gateway, read the group back under its
-// name and hand it to the local store as `operation`.
+// name and hand it to the local store as `operation`. A name longer than the gateway keeps is
+// refused unless it is `unchanged` (the gateway's own name, sent back as it is).
 template <typename Request>
 bool SubmitGroupName(const DialogServices& s, IDialogWindow& window, const std::string& name,
-                     const char* emptyMessage, std::uint32_t command, const char* operation,
-                     Request request) {
+                     const std::string* unchanged, const char* emptyMessage, std::uint32_t command,
+                     const char* operation, Request request) {
   if (name.empty()) {
     window.ShowError(Text(emptyMessage));
     return false;
   }
   if (HoldsSeparator(name)) {
     window.ShowError(GroupNameSeparatorMessage());
+    return false;
+  }
+  if (name.size() > kGroupNameBytes && !(unchanged && name == *unchanged)) {
+    window.ShowError(TooLongMessage(Text("组名称"), kGroupNameBytes));
     return false;
   }
   const std::string reply = request();
@@ -49,25 +54,40 @@ bool SubmitGroupName(const DialogServices& s, IDialogWindow& window, const std::
 }  // namespace
 
 bool GroupAddController::Submit(const std::string& name) {
-  return SubmitGroupName(s_, window_, name, "组名称不能为空", cmd::kAddGroup, "GroupAdd",
+  return SubmitGroupName(s_, window_, name, nullptr, "组名称不能为空", cmd::kAddGroup, "GroupAdd",
                          [&] { return s_.gateway.AddGroup(s_.globals.getvalue(gv::kIsdn), name); });
 }
 
-std::string GroupEditController::InitialName() const {
-  return s_.globals.getvalue(gv::kContactGroupName);
+std::string GroupNotFoundNotice() { return Text("没有找到该组的资料"); }
+
+std::string PrepareGroupEdit(const DialogServices& s, const std::string& groupId) {
+  if (!FindLocalGroup(s, groupId)) return GroupNotFoundNotice();
+  const GatewayRecord group = ReadGroupFromGateway(s, groupId);
+  if (group.status != GatewayRecord::Status::Found) return ReadBackNotice(group.status, false);
+  s.globals.setvalue(gv::kContactGroupId, groupId);
+  s.globals.setvalue(gv::kContactGroupName, group.columns[2]);
+  return {};
 }
+
+GroupEditController::GroupEditController(DialogServices services, IDialogWindow& window)
+    : s_(services), window_(window), initial_(s_.globals.getvalue(gv::kContactGroupName)) {}
 
 bool GroupEditController::Submit(const std::string& name) {
   return SubmitGroupName(
-      s_, window_, name, "更改组名称不能为空", cmd::kRenameGroup, "GroupEdit",
+      s_, window_, name, &initial_, "更改组名称不能为空", cmd::kRenameGroup, "GroupEdit",
       [&] { return s_.gateway.RenameGroup(s_.globals.getvalue(gv::kContactGroupId), name); });
 }
 
-std::vector<std::string> GroupDelController::TargetNames() const {
+GroupDelController::GroupDelController(DialogServices services, IDialogWindow& window)
+    : s_(services), window_(window) {
   const std::string deleted = s_.globals.getvalue(gv::kContactGroupId);
-  std::vector<std::string> names;
   for (const LocalGroup& g : LocalGroups(s_))
-    if (g.group_id != deleted) names.push_back(g.group_name);
+    if (g.group_id != deleted) targets_.push_back(g);
+}
+
+std::vector<std::string> GroupDelController::TargetNames() const {
+  std::vector<std::string> names;
+  for (const LocalGroup& g : targets_) names.push_back(g.group_name);
   return names;
 }
 
@@ -82,9 +102,10 @@ bool GroupDelController::DeleteWithContacts() {
   return true;
 }
 
-bool GroupDelController::DeleteMovingContacts(const std::string& target) {
+bool GroupDelController::DeleteMovingContacts(int index) {
   const std::string id = s_.globals.getvalue(gv::kContactGroupId);
-  const std::string targetId = LocalGroupId(s_, target);
+  if (index < 0 || static_cast<std::size_t>(index) >= targets_.size()) return false;
+  const std::string targetId = targets_[static_cast<std::size_t>(index)].group_id;
   if (id.empty() || targetId.empty() || targetId == id) return false;
   if (!Succeeded(s_.gateway.RemoveGroup(id, s_.globals.getvalue(gv::kIsdn), "0", targetId)))
     return false;
@@ -95,10 +116,12 @@ bool GroupDelController::DeleteMovingContacts(const std::string& target) {
 }
 
 GroupDelOutcome DeleteGroupCommand(const DialogServices& s, IQuestionBox& question,
-                                   const std::string& groupName) {
+                                   const std::string& groupId, const std::string& groupName) {
   const std::string isdn = s.globals.getvalue(gv::kIsdn);
-  const std::string id = LocalGroupId(s, groupName);
-  if (id.empty()) return GroupDelOutcome::Nothing;
+  // The group of the node, by its id: groups whose names share their first 20 bytes look alike
+  // in the local copy, and a lookup by name would find the first of them.
+  if (!FindLocalGroup(s, groupId)) return GroupDelOutcome::NotFound;
+  const std::string& id = groupId;
   std::string reply;
   s.store.QueryContact(isdn, id, "", "", reply);
   auto contacts = QueryRecords(reply);
