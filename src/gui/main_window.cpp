@@ -91,7 +91,7 @@ TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
   timerUpdate_ = new QTimer(this);
   timerUpdate_->setObjectName("TimerUpdate");
   timerUpdate_->setInterval(10000);
-  ConnectUpdateTimer(timerUpdate_, this, controller_.Config());
+  ConnectUpdateTimer(timerUpdate_, this, [this] { return controller_.Config(); });
   timerClose_ = new QTimer(this);
   timerClose_->setObjectName("TimerClose");
   timerClose_->setInterval(5000);

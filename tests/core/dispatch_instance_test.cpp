@@ -6,7 +6,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -96,12 +98,135 @@ TEST_F(InstanceTest, EndpointIsPerProgramFolderInTheUsersRuntimeFolder) {
   EXPECT_NE(InstanceEndpointFor((programFolder.path() / "sub").string(), why)->socketPath,
             endpoint.socketPath);
 
+  // The lock is in the program folder, whichever folder holds the socket.
+  EXPECT_EQ(endpoint.lockPath, programFolder.path().string() + "/.vedra-instance.lock");
+  EXPECT_EQ(endpoint.note, "");
+
   // A runtime folder others may write is not used.
+  TempFolder shared;
   ::chmod(runtime.path().c_str(), 0777);
-  auto fallback = InstanceEndpointFor(programFolder.folder(), why);
+  auto fallback = InstanceEndpointFor(programFolder.folder(), why, shared.path().string());
   ::chmod(runtime.path().c_str(), 0700);
   ASSERT_TRUE(fallback) << why;
-  EXPECT_EQ(fallback->socketPath.rfind("/tmp/vedra-" + std::to_string(::getuid()) + "/", 0), 0u);
+  EXPECT_EQ(fallback->socketPath.rfind(
+                shared.path().string() + "/vedra-" + std::to_string(::getuid()) + "/", 0),
+            0u);
+  EXPECT_EQ(fallback->lockPath, endpoint.lockPath);
+}
+
+// Another account prepares the shared folder of the socket before the user's first start. The
+// folder is refused whatever was planted, the socket goes into a folder of the program's own,
+// and a second start still finds the first.
+TEST_F(InstanceTest, PlantedSocketFolderIsRefusedAndTheSecondStartStillFindsTheFirst) {
+  unsetenv("XDG_RUNTIME_DIR");
+  const std::string uid = std::to_string(::getuid());
+  struct Case {
+    const char* name;
+    // False when it cannot be planted by this user.
+    std::function<bool(const std::filesystem::path& planted, const TempFolder& mine)> plant;
+    const char* note;  // part of the warning; empty: the shared folder is used
+  } cases[] = {
+      {"missing: made with mode 0700", [](const auto&, const auto&) { return true; }, ""},
+      {"a folder of ours with mode 0700",
+       [](const auto& p, const auto&) { return ::mkdir(p.c_str(), 0700) == 0; }, ""},
+      {"mode 0777",
+       [](const auto& p, const auto&) {
+         return ::mkdir(p.c_str(), 0700) == 0 && ::chmod(p.c_str(), 0777) == 0;
+       },
+       "has mode 0777, not 0700"},
+      {"mode 0755",
+       [](const auto& p, const auto&) {
+         return ::mkdir(p.c_str(), 0700) == 0 && ::chmod(p.c_str(), 0755) == 0;
+       },
+       "has mode 0755, not 0700"},
+      {"mode 1777, as /tmp",
+       [](const auto& p, const auto&) {
+         return ::mkdir(p.c_str(), 0700) == 0 && ::chmod(p.c_str(), 01777) == 0;
+       },
+       "has mode 1777, not 0700"},
+      {"a link to a private folder of ours",
+       [](const auto& p, const TempFolder& mine) {
+         std::filesystem::create_symlink(mine.path(), p);
+         return ::chmod(mine.path().c_str(), 0700) == 0;
+       },
+       "is a link"},
+      {"a file", [](const auto& p, const auto&) { return bool(std::ofstream(p) << "x"); },
+       "is not a folder"},
+      {"another user's folder with mode 0700 (only root can make one)",
+       [](const auto& p, const auto&) {
+         return ::mkdir(p.c_str(), 0700) == 0 && ::chown(p.c_str(), 65534, 65534) == 0;
+       },
+       "belongs to another user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder shared, mine, folder;
+    const std::filesystem::path planted = shared.path() / ("vedra-" + uid);
+    if (!c.plant(planted, mine)) {
+      std::printf("[ SKIPPED  ] %s: cannot be planted by this user\n", c.name);
+      continue;
+    }
+    std::string why;
+    const auto first = InstanceEndpointFor(folder.folder(), why, shared.path().string());
+    ASSERT_TRUE(first) << why;
+    EXPECT_EQ(first->lockPath, folder.path().string() + "/.vedra-instance.lock");
+    const std::string note = c.note;
+    const std::filesystem::path socketFolder = note.empty() ? planted : folder.path() / ".instance";
+    EXPECT_EQ(std::filesystem::path(first->socketPath).parent_path(), socketFolder);
+    EXPECT_NE(first->note.find(note), std::string::npos) << first->note;
+    EXPECT_EQ(first->note.empty(), note.empty()) << first->note;
+    struct stat st {};
+    ASSERT_EQ(::lstat(socketFolder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+    // The first start becomes the client and listens; a second start on the same folder reaches
+    // it instead of becoming a second client.
+    InstanceClaim primary = ClaimInstance(*first, show);
+    ASSERT_EQ(primary.kind, InstanceClaim::Kind::Primary) << primary.message;
+    ScriptedListener running(first->socketPath, {"ok\n"});
+    ASSERT_TRUE(running.bound());
+    primary.lock->Release();
+    const auto second = InstanceEndpointFor(folder.folder(), why, shared.path().string());
+    ASSERT_TRUE(second) << why;
+    EXPECT_EQ(second->socketPath, first->socketPath);
+    InstanceClaim claim = ClaimInstance(*second, show);
+    EXPECT_EQ(claim.kind, InstanceClaim::Kind::Forwarded) << claim.message;
+    running.Stop();
+    EXPECT_EQ(running.requests, std::vector<std::string>{"show"});
+  }
+}
+
+TEST_F(InstanceTest, NoPrivateFolderAnywhereIsSaid) {
+  unsetenv("XDG_RUNTIME_DIR");
+  TempFolder shared;
+  const std::filesystem::path planted = shared.path() / ("vedra-" + std::to_string(::getuid()));
+  ::mkdir(planted.c_str(), 0777);
+  ::chmod(planted.c_str(), 0777);
+  const std::filesystem::path own = programFolder.path() / ".instance";
+  ::mkdir(own.c_str(), 0777);
+  ::chmod(own.c_str(), 0777);
+  std::string why;
+  EXPECT_FALSE(InstanceEndpointFor(programFolder.folder(), why, shared.path().string()));
+  EXPECT_NE(why.find(planted.string() + " has mode 0777"), std::string::npos) << why;
+  EXPECT_NE(why.find(own.string() + " has mode 0777"), std::string::npos) << why;
+}
+
+TEST_F(InstanceTest, LockFileThatIsALinkOrNotOursIsNotUsed) {
+  // A link planted at the lock's name is not followed, and the start says why it stops.
+  TempFolder elsewhere;
+  std::filesystem::create_symlink(elsewhere.path() / "target", endpoint.lockPath);
+  InstanceClaim claim = ClaimInstance(endpoint, show);
+  EXPECT_EQ(claim.kind, InstanceClaim::Kind::Failed);
+  EXPECT_NE(claim.message.find("cannot use the instance lock"), std::string::npos) << claim.message;
+  EXPECT_FALSE(std::filesystem::exists(elsewhere.path() / "target"));
+  std::filesystem::remove(endpoint.lockPath);
+  std::ofstream(endpoint.lockPath) << "";
+  if (::chown(endpoint.lockPath.c_str(), 65534, 65534) == 0) {
+    EXPECT_FALSE(InstanceLock(endpoint.lockPath, 0ms).locked());
+  }
+  std::filesystem::remove(endpoint.lockPath);
+  EXPECT_TRUE(InstanceLock(endpoint.lockPath, 0ms).locked());
 }
 
 TEST_F(InstanceTest, PlainStartWithoutInstanceBecomesTheClientAndHoldsTheLock) {

@@ -30,6 +30,7 @@ class FakeHost : public IFunctionWindowHost {
   };
 
   bool HasFunctionWindow(const std::string& f) const override { return windows.count(f) > 0; }
+  bool HasModuleFrame(const std::string& module) const override { return modules.count(module); }
   bool CreateFunctionWindow(const std::string& f, const std::string& caption) override {
     if (refuseWindows) return false;
     windows[f].caption = caption;
@@ -121,15 +122,34 @@ TEST_F(DispatchTest, CaptionsComeFromTheTable) {
   EXPECT_EQ(FromGbk(host.windows["Func_SmsHelp"].caption), "使用帮助");
 }
 
-TEST_F(DispatchTest, MissingModuleLeavesAnUnshownWindowAndFailsEveryTime) {
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(dispatch.Dispatch("Module99", "Func_vote"), DispatchResult::ModuleMissing);
-    EXPECT_FALSE(host.windows["Func_vote"].shown);
-  }
-  EXPECT_EQ(host.order.size(), 1u);
+TEST_F(DispatchTest, MissingModuleMakesNoWindowAndFailsEveryTime) {
+  // Names as a page or another program may send them: none makes a window that would stay for
+  // the rest of the run, however often it is asked for.
+  const std::pair<const char*, const char*> cases[] = {
+      {"Module99", "Func_vote"},     // a module not installed, a known function
+      {"Module99", "Func_no_such"},  // nothing known
+      {"system", "Func_x"},          // "system" only knows SysExit
+      {"module12", "Func_msgsend"},  // names are compared exactly
+      {"Module12 ", "Func_msgsend"},
+  };
+  for (int round = 0; round < 3; ++round)
+    for (const auto& [module, function] : cases) {
+      EXPECT_EQ(dispatch.Dispatch(module, function), DispatchResult::ModuleMissing)
+          << module << " " << function;
+      EXPECT_EQ(DescribeFailure(DispatchResult::ModuleMissing, module, function),
+                std::string("module ") + module + " is not loaded");
+    }
+  EXPECT_TRUE(host.windows.empty());
+  EXPECT_TRUE(host.order.empty());
   EXPECT_TRUE(host.runs.empty());
-  EXPECT_EQ(DescribeFailure(DispatchResult::ModuleMissing, "Module99", "Func_vote"),
-            "module Module99 is not loaded");
+
+  // A function whose window exists, asked for with a module that is not loaded: the window stays
+  // as it was, and the loaded module still opens it.
+  EXPECT_EQ(dispatch.Dispatch("Module12", "Func_msgsend"), DispatchResult::Opened);
+  EXPECT_EQ(dispatch.Dispatch("Module98", "Func_msgsend"), DispatchResult::ModuleMissing);
+  EXPECT_EQ(host.windows["Func_msgsend"].frameOf, "Module12");
+  EXPECT_EQ(host.order, std::vector<std::string>{"Func_msgsend"});
+  EXPECT_EQ(host.runs, std::vector<std::string>{"Module12/Func_msgsend"});
 }
 
 TEST_F(DispatchTest, FrameSitsInTheWindowOpenedLast) {

@@ -86,6 +86,36 @@ TEST(HotKeyValue, CaptureField) {
     EXPECT_EQ(CaptureFieldText("before", c.ctrl, c.alt, c.shift, c.key), c.text) << c.name;
 }
 
+TEST(HotKeyValue, ACombinationOfOneHotKeyIsRefusedForTheOther) {
+  // The run so far: both defaults registered at login, then the new-message hot key moved to
+  // Ctrl + 1 (Alt + D keeps working for it until the program ends).
+  HotKeyBindings bound;
+  bound.Bind(true, kDefaultMainHotKey);
+  bound.Bind(false, kDefaultNewMessageHotKey);
+  const HotKey ctrl1{kModControl, '1'};
+  bound.Bind(false, ctrl1);
+  struct Case {
+    const char* name;
+    bool main;
+    HotKey key;
+    bool taken;
+  } cases[] = {
+      {"show/hide gets the new-message default", true, kDefaultNewMessageHotKey, true},
+      {"show/hide gets the new-message key set later", true, ctrl1, true},
+      {"new-message gets the show/hide default", false, kDefaultMainHotKey, true},
+      {"show/hide gets its own default again", true, kDefaultMainHotKey, false},
+      {"new-message gets its earlier key again", false, kDefaultNewMessageHotKey, false},
+      {"same key, other modifiers", true, HotKey{kModAlt | kModShift, 'D'}, false},
+      {"same modifiers, other key", true, HotKey{kModControl, '2'}, false},
+      {"a free combination for the new-message hot key", false, HotKey{kModShift, 'E'}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bound.TakenByOther(c.main, c.key), c.taken) << c.name;
+
+  // A new run (or new hot keys) starts from nothing.
+  bound.Clear();
+  EXPECT_FALSE(bound.TakenByOther(true, kDefaultNewMessageHotKey));
+}
+
 TEST(ThemeValue, ParsesOrKeepsTheColour) {
   struct Case {
     const char* value;

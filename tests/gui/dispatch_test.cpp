@@ -7,9 +7,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -25,6 +28,9 @@
 #include "localdata/local_store_service.h"
 #include "main_window.h"
 #include "module_loader.h"
+#include "shell/header_panel.h"
+#include "shell/shell_behaviour.h"
+#include "shell/working_pane.h"
 
 using namespace vedra;
 
@@ -80,6 +86,7 @@ class DispatchTest : public QObject {
   void shutdownClosesTheWindowsAndKeepsTheFrames();
   void laterStartsAreServed();
   void garbageOnTheSocketIsRefused();
+  void everyEntryPointOpensItsOwnFunction();
 
  private:
   int Runs() const { return QString::fromStdString(Mydmloader::g("TestModuleRuns")).toInt(); }
@@ -207,8 +214,8 @@ void DispatchTest::missingModuleOpensNothing() {
     for (QWidget* w : QApplication::topLevelWidgets())
       QVERIFY2(!w->isVisible() || w == main_.get(), qPrintable(w->objectName()));
   }
-  // The window made for it stays listed, unshown, and has no geometry to save.
-  QCOMPARE(main_->functionWindows()->functions(), QStringList{"Func_msgsend"});
+  // No window is made for it, so nothing is kept for the rest of the run or saved.
+  QCOMPARE(main_->functionWindows()->functions(), QStringList());
   QCOMPARE(main_->FunctionWindowGeometry("Func_msgsend"), std::nullopt);
   QCOMPARE(main_->Dispatch("", "Func_count"), DispatchResult::NoModuleName);
   QCOMPARE(Runs(), 0);
@@ -286,7 +293,9 @@ void DispatchTest::shutdownClosesTheWindowsAndKeepsTheFrames() {
   QVERIFY(main_->close());
   QVERIFY(w.isNull());      // the windows are gone
   QVERIFY(frame.isNull());  // the frame went with its module, not with the window
-  QCOMPARE(main_->Dispatch(kModule, "Func_count"), DispatchResult::NoWindow);
+  // The modules went with the shutdown: nothing is opened and no window is made.
+  QCOMPARE(main_->Dispatch(kModule, "Func_count"), DispatchResult::ModuleMissing);
+  QCOMPARE(main_->functionWindows()->functions(), QStringList());
 }
 
 void DispatchTest::laterStartsAreServed() {
@@ -304,9 +313,19 @@ void DispatchTest::laterStartsAreServed() {
   QVERIFY(main_->functionWindows()->window("Func_count")->isVisible());
   QCOMPARE(Runs(), 1);
 
-  reply = send(OpenFunctionRequest{"Module99", "Func_x"});
-  QCOMPARE(reply.answer.kind, TriggerAnswer::Kind::Error);
-  QCOMPARE(reply.answer.reason, std::string("module Module99 is not loaded"));
+  // Names nobody loaded, however many: each is answered as such and leaves no window behind.
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  const std::pair<std::string, std::string> unknown[] = {
+      {"Module99", "Func_x"}, {"Module12", "Func_msgsend"}, {"system", "Func_count"}};
+  for (int i = 0; i < 50; ++i)
+    for (const auto& [module, function] : unknown) {
+      reply = send(OpenFunctionRequest{module, function + std::to_string(i)});
+      QCOMPARE(reply.answer.kind, TriggerAnswer::Kind::Error);
+      QCOMPARE(reply.answer.reason, "module " + module + " is not loaded");
+    }
+  QCOMPARE(main_->functionWindows()->functions(), QStringList{"Func_count"});
+  QCOMPARE(QApplication::topLevelWidgets().size(), before.size());
+  QCOMPARE(Runs(), 1);
 
   main_->showMinimized();
   reply = send(BringForwardRequest{});
@@ -344,6 +363,137 @@ void DispatchTest::garbageOnTheSocketIsRefused() {
     QCOMPARE(WhileServing([&, b = bytes] { return RawExchange(socket, b); }), answer);
   QCOMPARE(Runs(), 0);
   QVERIFY(main_->functionWindows()->functions().isEmpty());
+}
+
+namespace {
+
+// The entry in `menu` whose text is `text`, or null.
+QAction* MenuEntry(QMenu* menu, const QString& text) {
+  if (!menu) return nullptr;
+  for (QAction* a : menu->actions())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+// The entry reached from the menu bar by its captions: "工具(&T)" › "已发短信" › "查看".
+QAction* MenuPath(QMenuBar* bar, const QStringList& path) {
+  QAction* at = nullptr;
+  for (QAction* top : bar->actions())
+    if (top->text() == path.first()) at = top;
+  for (int i = 1; at && i < path.size(); ++i) at = MenuEntry(at->menu(), path[i]);
+  return at;
+}
+
+}  // namespace
+
+void DispatchTest::everyEntryPointOpensItsOwnFunction() {
+  // Written out from what each entry point is meant to open, not read back from the program's
+  // own table: a wrong module or function name, an entry wired to another's name, or a caption
+  // that no longer leads to its entry each show up here.
+  main_->ShowWorkingLayout("Vedra", QRect(), "13800138000");
+  Mydmloader::setvalue("isdn", "13800138000");  // signed in
+
+  struct Recorder : INotificationSink {
+    void Notify(int code, const std::string& m, const std::string& f) override {
+      if (code == notify::kOpenFunction) opened << QString::fromStdString(m + " " + f);
+    }
+    QStringList opened;
+  } recorder;
+
+  QMenuBar* bar = main_->menuBar();
+  HeaderPanel* header = main_->workingPane()->header();
+  QMenu* tray = main_->trayIcon()->contextMenu();
+  // A function-bar action: its component name and its caption.
+  auto action = [&](const char* name, const QString& caption) {
+    return std::function<QString()>([=, this] {
+      QAction* a = main_->findChild<QAction*>(name);
+      if (!a) return QStringLiteral("no action ") + name;
+      if (a->text() != caption) return QStringLiteral("%1 reads \"%2\"").arg(name, a->text());
+      a->trigger();
+      return QString();
+    });
+  };
+  // A menu entry found by its captions, which must also carry its component name.
+  auto menu = [&](const QStringList& path, const char* name) {
+    return std::function<QString()>([=] {
+      QAction* a = MenuPath(bar, path);
+      if (!a) return QStringLiteral("no entry ") + path.join(" › ");
+      if (a->objectName() != QLatin1String(name))
+        return QStringLiteral("%1 is named %2").arg(path.join(" › "), a->objectName());
+      a->trigger();
+      return QString();
+    });
+  };
+  struct Case {
+    const char* entry;
+    std::function<QString()> use;  // an empty text when it was used
+    const char* opens;             // module and function; empty: no module function
+  } cases[] = {
+      {"actmsgnew", action("actmsgnew", QStringLiteral("新建短信")), "Module1 Func_msgnew"},
+      {"tray \"发送(&S)...\"",
+       [&] {
+         QAction* a = MenuEntry(tray, QStringLiteral("发送(&S)..."));
+         if (!a) return QStringLiteral("no tray entry");
+         a->trigger();
+         return QString();
+       },
+       "Module1 Func_msgnew"},
+      {"new-message picture button",
+       [&] {
+         auto* b = header->findChild<QToolButton*>("Image4");
+         if (!b) return QStringLiteral("no Image4");
+         QTest::mouseClick(b, Qt::LeftButton);
+         return QString();
+       },
+       "Module1 Func_msgnew"},
+      {"tray double-click",
+       [&] {
+         main_->shell()->TrayActivated(QSystemTrayIcon::DoubleClick);
+         return QString();
+       },
+       "Module1 Func_msgnew"},
+      {"actmsgrecv", action("actmsgrecv", QStringLiteral("收 件  箱")), "Module11 Func_msgrecv"},
+      {"Tools 收 件 箱 › 查看", menu({"工具(&T)", "收 件 箱", "查看"}, "N58"),
+       "Module11 Func_msgrecv"},
+      {"actmsgsend", action("actmsgsend", QStringLiteral("已发短信")), "Module12 Func_msgsend"},
+      {"Tools 已发短信 › 查看", menu({"工具(&T)", "已发短信", "查看"}, "N59"),
+       "Module12 Func_msgsend"},
+      {"actmsgdraft", action("actmsgdraft", QStringLiteral("草 稿  箱")), "Module13 Func_msgdraft"},
+      {"Tools 草 稿 箱 › 查看", menu({"工具(&T)", "草 稿 箱", "查看"}, "N60"),
+       "Module13 Func_msgdraft"},
+      {"actmsgappointment", action("actmsgappointment", QStringLiteral("预约短信")),
+       "Module14 Func_msgapointment"},
+      {"Tools 预约短信 › 查看", menu({"工具(&T)", "预约短信", "查看"}, "N61"),
+       "Module14 Func_msgapointment"},
+      {"actmsgrecycle", action("actmsgrecycle", QStringLiteral("回 收  站")),
+       "Module15 Func_msgrecycle"},
+      {"actgrpset", action("actgrpset", QString()), "Module2 Func_groupsetup"},
+      {"actgrpmsg", action("actgrpmsg", QString()), "Module2 Func_groupmsg"},
+      {"actconlst", action("actconlst", QStringLiteral("联系人列表")), "Module3 Func_contact"},
+      {"actsetpd", action("actsetpd", QStringLiteral("修改密码")), "Module6 Func_Funpwdupdate"},
+      {"actsetuser", action("actsetuser", QStringLiteral("用户资料")), "Module61 Func_Funuserinfo"},
+      {"actclssys", action("actclssys", QStringLiteral("系统推荐")), "Module4 Func_Clssys"},
+      {"actclsprt", action("actclsprt", QStringLiteral("常用短语")), "Module41 Func_Clsprt"},
+      {"Tools 常用短语 › 查看", menu({"工具(&T)", "常用短语", "查看"}, "N57"),
+       "Module41 Func_Clsprt"},
+      {"actsmshelp", action("actsmshelp", QStringLiteral("使用帮助")), "Module7 Func_SmsHelp"},
+      {"Help 使用帮助(&M)", menu({"帮助(&H)", "使用帮助(&M)"}, "N30"), "Module7 Func_SmsHelp"},
+      {"actvote", action("actvote", QStringLiteral("意见反馈")), "Module8 Func_Vote"},
+      {"actshare", action("actshare", QStringLiteral("精彩共享")), "Module9 Func_Share"},
+      // The Tools menu's "修改密码" is the program's own form, not a module function.
+      {"Tools 修改密码", menu({"工具(&T)", "修改密码"}, "N20"), ""},
+  };
+  for (const Case& c : cases) {
+    recorder.opened.clear();
+    SetNotificationSink(&recorder);
+    const QString problem = c.use();
+    SetNotificationSink(main_.get());
+    QVERIFY2(problem.isEmpty(), qPrintable(QString::fromUtf8(c.entry) + ": " + problem));
+    const QStringList expected = *c.opens ? QStringList{QString::fromUtf8(c.opens)} : QStringList();
+    QVERIFY2(recorder.opened == expected,
+             qPrintable(QString::fromUtf8(c.entry) + " opened: " + recorder.opened.join(", ")));
+  }
+  Mydmloader::setvalue("isdn", "");
 }
 
 QTEST_MAIN(DispatchTest)

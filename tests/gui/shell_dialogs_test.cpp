@@ -1,15 +1,24 @@
 // The colour dialog, the hot-key dialog and the About box, driven as a user drives them.
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "app/global_var.h"
+#include "app/mydmloader.h"
+#include "app/notifications.h"
+#include "app/shell_controller.h"
+#include "main_window.h"
 #include "shell/about_form.h"
 #include "shell/change_colour_form.h"
+#include "shell/global_hotkeys.h"
 #include "shell/hotkey_form.h"
+#include "shell/shell_behaviour.h"
 
 using namespace vedra;
 
@@ -19,6 +28,26 @@ void Leave(QLineEdit* edit, const QString& text) {
   edit->setText(text);
   emit edit->editingFinished();
 }
+
+// Hot keys as a desktop that grants every grab, and hands a press to the first action that
+// grabbed the key, as the X11 implementation does.
+class GrantingHotKeys : public IGlobalHotKeys {
+ public:
+  bool Available() const override { return true; }
+  QString UnavailableReason() const override { return {}; }
+  bool Register(HotKeyAction action, const HotKey& key) override {
+    grabs.emplace_back(action, key);
+    return true;
+  }
+  void UnregisterAll() override { grabs.clear(); }
+  // The action a press of `key` reaches.
+  std::optional<HotKeyAction> Press(const HotKey& key) const {
+    for (const auto& [action, grabbed] : grabs)
+      if (grabbed == key) return action;
+    return std::nullopt;
+  }
+  std::vector<std::pair<HotKeyAction, HotKey>> grabs;
+};
 
 }  // namespace
 
@@ -128,6 +157,79 @@ class ShellDialogsTest : public QObject {
     QVERIFY(!form.findChild<QPushButton*>("RzButtonGroupSubmit")->isEnabled());
     QVERIFY(!form.findChild<QPushButton*>("RzButton1")->isEnabled());
     QCOMPARE(calls, 0);
+  }
+
+  // The real window's hot keys behind the dialog: a combination the other hot key answers to is
+  // refused with a message instead of "设置成功!", and every combination still reaches the
+  // hot key it was set for.
+  void hotKeyOfTheOtherHotKeyIsRefused() {
+    QTemporaryDir home;
+    ShellController controller(QDir(home.path()).absolutePath().toStdString() + "/");
+    TFrmMainVedra window(controller);
+    auto keys = std::make_unique<GrantingHotKeys>();
+    GrantingHotKeys* desktop = keys.get();
+    window.shell()->SetHotKeys(std::move(keys));
+    window.ShowWorkingLayout("Vedra", QRect(400, 200, 260, 545), "13800138000");
+    QCOMPARE(desktop->grabs.size(), 2u);  // the defaults, Alt + E and Alt + D
+
+    const HotKey ctrl1{kModControl, '1'};
+    struct Case {
+      const char* name;
+      bool mainGroup;
+      Qt::KeyboardModifiers modifiers;  // none: the group's default
+      Qt::Key key;
+      const char* error;  // empty: registered and confirmed
+    } cases[] = {
+        {"show/hide takes Alt + D", true, Qt::AltModifier, Qt::Key_D,
+         "热键 Alt + D 已用于新建短信窗口，请换一个组合键"},
+        {"new message takes Alt + E", false, Qt::AltModifier, Qt::Key_E,
+         "热键 Alt + E 已用于主窗口，请换一个组合键"},
+        {"new message takes Ctrl + 1", false, Qt::ControlModifier, Qt::Key_1, ""},
+        {"show/hide takes Ctrl + 1 after that", true, Qt::ControlModifier, Qt::Key_1,
+         "热键 Ctrl + 1 已用于新建短信窗口，请换一个组合键"},
+        {"show/hide takes its default again", true, Qt::NoModifier, Qt::Key_unknown, ""},
+        {"show/hide takes Alt + Shift + D", true, Qt::AltModifier | Qt::ShiftModifier, Qt::Key_D,
+         ""},
+    };
+    for (const Case& c : cases) {
+      std::vector<bool> confirmed;
+      // What "热键设置" hands the dialog: the setting goes to the window as notification 1047.
+      TFormHotKeySet form(
+          [&](const char* setting, const std::string& value) {
+            Notify(notify::kSettings, setting, value);
+            return window.shell()->LastHotKeyResult();
+          },
+          {}, &window, [&](bool mainGroup) { confirmed.push_back(mainGroup); });
+      form.show();
+      if (c.modifiers != Qt::NoModifier) {
+        form.findChild<QRadioButton*>(c.mainGroup ? "RzRadioButton1" : "RzRadioButton3")
+            ->setChecked(true);
+        QTest::keyClick(form.findChild<QLineEdit*>(c.mainGroup ? "EditMain" : "EditNew"), c.key,
+                        c.modifiers);
+      }
+      const std::size_t grabsBefore = desktop->grabs.size();
+      form.findChild<QPushButton*>(c.mainGroup ? "RzButtonGroupSubmit" : "RzButton1")->click();
+      const QString error = QString::fromUtf8(c.error);
+      QCOMPARE(form.findChild<QLabel*>("LabelError")->text(), error);
+      if (error.isEmpty()) {
+        QCOMPARE(confirmed, std::vector<bool>{c.mainGroup});
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(desktop->grabs.size(), grabsBefore + 1);
+      } else {
+        QVERIFY2(confirmed.empty(), c.name);
+        QVERIFY2(form.isVisible(), c.name);  // the dialog stays for another choice
+        QCOMPARE(desktop->grabs.size(), grabsBefore);
+      }
+    }
+    // Each combination reaches the hot key it was set for.
+    using A = std::optional<HotKeyAction>;
+    QVERIFY(desktop->Press(kDefaultMainHotKey) == A(HotKeyAction::ShowHideMain));
+    QVERIFY(desktop->Press(HotKey{kModAlt | kModShift, 'D'}) == A(HotKeyAction::ShowHideMain));
+    QVERIFY(desktop->Press(kDefaultNewMessageHotKey) == A(HotKeyAction::NewMessage));
+    QVERIFY(desktop->Press(ctrl1) == A(HotKeyAction::NewMessage));
+    Mydmloader::setvalue(gv::kIsdn, "");
+    Mydmloader::setvalue(gv::kCloseflag, gv::kCloseflagSet);
+    window.close();
   }
 
   void aboutBoxOpensTheSite() {

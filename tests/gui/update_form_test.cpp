@@ -2,16 +2,20 @@
 // gateway: the list, the selection, a download with progress, and failed or short downloads that
 // leave nothing behind and open nothing.
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 
 #include "app/config.h"
 #include "app/global_var.h"
@@ -21,6 +25,7 @@
 #include "gateway_simulator.h"
 #include "http_service.h"
 #include "riser_window.h"
+#include "signin_e2e_rig.h"
 #include "update/form_update.h"
 #include "update/update_check.h"
 #include "update/update_rules.h"
@@ -54,6 +59,13 @@ class UpdateFormTest : public QObject {
   void failedAndShortDownloadsLeaveNothing();
   void closingDuringADownloadLeavesNothing();
   void silentAndManualChecks();
+  void installerThatCannotBeOpened();
+  void bothChecksSendTheConfiguredVersionAndSignOff_data();
+  void bothChecksSendTheConfiguredVersionAndSignOff();
+
+ public slots:
+  // The desktop's opener for files, while a test has it.
+  void OpenFile(const QUrl& url) { opened_ << url.toLocalFile(); }
 
  private:
   std::unique_ptr<TFormUpdate> Form(const char* reply = "00000000|1.02|1.01#1.02|");
@@ -72,6 +84,7 @@ class UpdateFormTest : public QObject {
   std::unique_ptr<gwsim::HttpFileServer> http_;
   QByteArray installer_;
   QStringList opened_;
+  bool openerWorks_ = true;
   std::vector<std::string> signedOff_;
 };
 
@@ -91,6 +104,7 @@ void UpdateFormTest::init() {
   std::string error;
   QVERIFY2(http_->Start("127.0.0.1", 0, error), error.c_str());
   opened_.clear();
+  openerWorks_ = true;
   signedOff_.clear();
 }
 
@@ -106,7 +120,7 @@ std::unique_ptr<TFormUpdate> UpdateFormTest::Form(const char* reply) {
   env.downloadFolder = downloads_;
   env.openInstaller = [this](const QString& file) {
     opened_ << file;
-    return true;
+    return openerWorks_;
   };
   env.signOff = [this](const std::string& version) { signedOff_.push_back(version); };
   auto form = std::make_unique<TFormUpdate>(std::move(env));
@@ -255,7 +269,7 @@ void UpdateFormTest::silentAndManualChecks() {
   closer.start(10);
   QTimer timer;  // the main window's TimerUpdate
   timer.setInterval(0);
-  ConnectUpdateTimer(&timer, nullptr, &config);
+  ConnectUpdateTimer(&timer, nullptr, [&config] { return &config; });
   timer.start();
   QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
   QCOMPARE(shown, QStringList{QStringLiteral("update1.07") + kSuffix});
@@ -284,6 +298,118 @@ void UpdateFormTest::silentAndManualChecks() {
 
   Mydmloader::Install(static_cast<TNamedObjectList*>(nullptr));
   Mydmloader::Install(static_cast<TGlobalVar*>(nullptr));
+}
+
+void UpdateFormTest::installerThatCannotBeOpened() {
+  // The whole installer arrived, but the desktop has nothing that opens it. It is kept where it
+  // was saved (it is complete and checked, and the user can install it by hand without fetching
+  // it again), the form says where and stays open, and the program neither signs off nor takes
+  // the new version: the old program stays in use.
+  openerWorks_ = false;
+  auto form = Form();
+  List(*form)->item(1)->setSelected(true);
+  QSignalSpy ended(form.get(), &TFormUpdate::downloadEnded);
+  UpdateButton(*form)->click();
+  QVERIFY(ended.wait(30000));
+  QCOMPARE(ended.first().at(0).toBool(), false);
+
+  const QString saved = QDir(downloads_).filePath(QStringLiteral("update1.02") + kSuffix);
+  QCOMPARE(opened_, QStringList{saved});  // it was tried, once
+  QCOMPARE(form->SavedInstaller(), saved);
+  QCOMPARE(DownloadFolderFiles(), QStringList{QStringLiteral("update1.02") + kSuffix});
+  QFile file(saved);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), installer_);
+
+  auto* status = form->findChild<QLabel*>(QStringLiteral("LabelStatus"));
+  QCOMPARE(status->text(),
+           QStringLiteral("安装文件已保存到 %1，但无法打开，请手动安装。").arg(saved));
+  QVERIFY(form->isVisible());
+  QVERIFY(!UpdateButton(*form)->isEnabled());  // nothing to fetch again
+  QCoreApplication::sendPostedEvents();        // a sign-off would be queued by now
+  QVERIFY(signedOff_.empty());
+}
+
+void UpdateFormTest::bothChecksSendTheConfiguredVersionAndSignOff_data() {
+  QTest::addColumn<bool>("manual");
+  QTest::newRow("TimerUpdate, by itself") << false;
+  QTest::newRow("在线升级") << true;
+}
+
+void UpdateFormTest::bothChecksSendTheConfiguredVersionAndSignOff() {
+  // The whole client, configured as version 1.05, signed in; the gateway offers 1.07 and the
+  // update server has its installer. The check, whichever way it starts, asks with "1.05"; after
+  // the installer was opened the program signs off and keeps "1.07" as its version.
+  QFETCH(bool, manual);
+  QFile served(temp_->filePath(QStringLiteral("served/update1.07")) + kSuffix);
+  QVERIFY(served.open(QIODevice::WriteOnly));
+  served.write(installer_);
+  served.close();
+  // The download goes to the user's download folder: one of the test's own.
+  const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+  const QString home = temp_->filePath(QStringLiteral("home"));
+  QVERIFY(QDir().mkpath(home));
+  qputenv("HOME", home.toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "OpenFile");
+  auto restore = qScopeGuard([&] {
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull())
+      qunsetenv("XDG_CONFIG_HOME");
+    else
+      qputenv("XDG_CONFIG_HOME", oldConfig);
+  });
+  const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  QVERIFY2(downloads.startsWith(home), qPrintable(downloads));
+
+  signine2e::Rig rig;
+  rig.sim->Sql("INSERT INTO versions (version) VALUES ('1.07')");
+  std::ofstream(rig.Folder() + "cdata.cfg", std::ios::binary | std::ios::app)
+      << "[appbase]\r\nappver=1.05\r\nupgradeURL=http://127.0.0.1:" << http_->Port() << "/\r\n";
+  rig.Start();
+  QVERIFY(rig.SignIn());
+  rig.Timer("TimerUpdate")->stop();  // the test says when the check runs
+  rig.ClearLog();
+
+  // Whatever update form opens: the last version it offers is chosen and fetched.
+  QStringList offered;
+  QTimer chooser;
+  connect(&chooser, &QTimer::timeout, this, [&] {
+    auto* form = qobject_cast<TFormUpdate*>(QApplication::activeModalWidget());
+    if (!form || !UpdateButton(*form)->isEnabled()) return;
+    QListWidget* list = List(*form);
+    for (int i = 0; i < list->count(); ++i) offered << list->item(i)->text();
+    if (list->count() == 0) return form->reject();
+    list->item(list->count() - 1)->setSelected(true);
+    UpdateButton(*form)->click();
+  });
+  chooser.start(10);
+  if (manual)
+    rig.Action("N22")->trigger();
+  else
+    rig.Fire("TimerUpdate");
+  QTRY_VERIFY_WITH_TIMEOUT(rig.shell->ShutdownDone(), 30000);
+  chooser.stop();
+
+  QCOMPARE(offered, QStringList{QStringLiteral("update1.07") + kSuffix});
+  QCOMPARE(opened_, QStringList{QDir(downloads).filePath(QStringLiteral("update1.07") + kSuffix)});
+  QStringList checks;
+  int lastCheck = -1, logout = -1;
+  const auto logged = rig.Logged();
+  for (int i = 0; i < int(logged.size()); ++i) {
+    if (logged[i].operation == "CheckVersion") {
+      lastCheck = i;
+      checks << QString::fromStdString(logged[i].fields.empty() ? "" : logged[i].fields[0]);
+    }
+    if (logged[i].operation == "Logout" && logout < 0) logout = i;
+  }
+  // The check, then the form's list.
+  QCOMPARE(checks, (QStringList{QStringLiteral("1.05"), QStringLiteral("1.05")}));
+  QVERIFY2(logout > lastCheck, qPrintable(rig.Operations().join(' ')));
+  TINIObject written(rig.Folder());
+  written.Read();
+  QCOMPARE(written.record().appver, std::string("1.07"));
 }
 
 QTEST_MAIN(UpdateFormTest)

@@ -102,7 +102,8 @@ class ShellController {
 
 // The remembered numbers of "e_isdn": one per line, blank lines skipped; empty when missing.
 std::vector<std::string> LoadRememberedNumbers(const std::filesystem::path& file);
-// Writes the numbers one per line, through a temporary file renamed over `file`, so that a
+// Writes the numbers one per line, through a new temporary file of a unique name beside `file`
+// (created exclusively, never through an existing file or link) renamed over `file`, so that a
 // failed or interrupted write leaves the previous list whole. False when it could not be written.
 bool SaveRememberedNumbers(const std::filesystem::path& file,
                            const std::vector<std::string>& numbers);

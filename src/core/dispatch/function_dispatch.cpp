@@ -81,14 +81,17 @@ DispatchResult FunctionDispatch::Dispatch(const std::string& module, const std::
   }
   if (module.empty()) return DispatchResult::NoModuleName;
 
+  // Names come from outside too (notification 1046, the instance socket): a window is made only
+  // for a module that can fill it, so unknown names cost nothing and leave nothing behind.
+  if (!host_.HasModuleFrame(module)) return DispatchResult::ModuleMissing;
+
   bool isNew = false;
   if (!host_.HasFunctionWindow(function)) {
     if (!host_.CreateFunctionWindow(function, FunctionCaption(function)))
       return DispatchResult::NoWindow;
     isNew = true;
   }
-  // A window made for a module that is not loaded stays listed and unshown; later requests for
-  // the function end here the same way.
+  // Checked again where it is used: a frame destroyed by its module is no longer listed.
   if (!host_.ShowWithModuleFrame(function, module)) return DispatchResult::ModuleMissing;
   host_.RestoreFunctionWindow(function);
   if (isNew && host_.MainWindowRect().top > 0) PlaceLeftOfMainWindow(function);

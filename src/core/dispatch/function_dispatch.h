@@ -23,6 +23,8 @@ class IFunctionWindowHost {
  public:
   virtual ~IFunctionWindowHost() = default;
   virtual bool HasFunctionWindow(const std::string& function) const = 0;
+  // Whether `module` is loaded and has a frame to show.
+  virtual bool HasModuleFrame(const std::string& module) const = 0;
   // Creates the window for `function`, unshown, with `caption`, and adds it to the list. False
   // when it cannot be created (it is then not listed).
   virtual bool CreateFunctionWindow(const std::string& function, const std::string& caption) = 0;
@@ -47,7 +49,7 @@ enum class DispatchResult {
   ClosedMain,      // ("system", "SysExit"): the main window was asked to close
   NoModuleName,    // an empty module name opens nothing
   NoWindow,        // the function window could not be created
-  ModuleMissing,   // no such module is loaded: nothing is shown
+  ModuleMissing,   // no such module is loaded: nothing is shown and no window is made
   FunctionFailed,  // the module failed while running the function; its window stays shown
 };
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,20 +22,54 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A folder only this user can enter and write: ours, not a link, no access for others.
+// A folder only this user can enter: ours, not a link, mode 0700.
 bool IsPrivateFolder(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-         (st.st_mode & 077) == 0;
+         (st.st_mode & 07777) == 0700;
 }
 
-std::optional<std::string> RuntimeFolder() {
+// `path` made when missing, then checked; what is wrong with it otherwise, empty when it is fine.
+std::string PrivateFolderProblem(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+    return path + " cannot be created: " + std::strerror(errno);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return path + " cannot be read: " + std::strerror(errno);
+  if (S_ISLNK(st.st_mode)) return path + " is a link";
+  if (!S_ISDIR(st.st_mode)) return path + " is not a folder";
+  if (st.st_uid != ::getuid()) return path + " belongs to another user";
+  if ((st.st_mode & 07777) != 0700) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return path + " has mode " + mode + ", not 0700";
+  }
+  return {};
+}
+
+std::string WithoutTrailingSeparators(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The folder for the socket and, when it is not the usual one, why.
+std::optional<std::string> SocketFolder(const std::string& programFolder,
+                                        const std::string& sharedTemp, std::string& note,
+                                        std::string& why) {
   if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg == '/' && IsPrivateFolder(xdg))
-    return std::string(xdg);
-  const std::string tmp = "/tmp/vedra-" + std::to_string(::getuid());
-  if (::mkdir(tmp.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  if (!IsPrivateFolder(tmp)) return std::nullopt;
-  return tmp;
+    return WithoutTrailingSeparators(xdg);
+  const std::string shared =
+      WithoutTrailingSeparators(sharedTemp) + "/vedra-" + std::to_string(::getuid());
+  const std::string sharedProblem = PrivateFolderProblem(shared);
+  if (sharedProblem.empty()) return shared;
+  // Someone else may have made it first: a folder of our own inside the program folder instead.
+  const std::string own = WithoutTrailingSeparators(programFolder) + "/.instance";
+  const std::string ownProblem = PrivateFolderProblem(own);
+  if (ownProblem.empty()) {
+    note = sharedProblem + "; the instance socket is in " + own + " instead";
+    return own;
+  }
+  why = "no private folder for the instance socket (" + sharedProblem + "; " + ownProblem + ")";
+  return std::nullopt;
 }
 
 // Waits until `fd` is ready for `events` or `deadline` passes.
@@ -65,22 +100,20 @@ class Descriptor {
 }  // namespace
 
 std::optional<InstanceEndpoint> InstanceEndpointFor(const std::string& programFolder,
-                                                    std::string& why) {
-  std::optional<std::string> folder = RuntimeFolder();
-  if (!folder) {
-    why = "no private runtime folder for the instance socket";
-    return std::nullopt;
-  }
+                                                    std::string& why,
+                                                    const std::string& sharedTemp) {
   std::error_code ec;
   std::filesystem::path canonical = std::filesystem::weakly_canonical(programFolder, ec);
   if (ec) canonical = std::filesystem::absolute(programFolder).lexically_normal();
-  std::string key = canonical.string();
-  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  const std::string key = WithoutTrailingSeparators(canonical.string());
+  std::string note;
+  std::optional<std::string> folder = SocketFolder(key, sharedTemp, note, why);
+  if (!folder) return std::nullopt;
   const std::string hash = Md5Hex(std::to_string(::getuid()) + ":" + key).substr(0, 16);
   InstanceEndpoint endpoint{*folder + "/vedra-" + hash + ".sock",
-                            *folder + "/vedra-" + hash + ".lock"};
+                            (key == "/" ? "" : key) + "/.vedra-instance.lock", std::move(note)};
   if (endpoint.socketPath.size() >= sizeof(sockaddr_un{}.sun_path)) {
-    why = "the runtime folder's path is too long for a local socket";
+    why = "the path " + *folder + " is too long for a local socket";
     return std::nullopt;
   }
   return endpoint;
@@ -88,7 +121,17 @@ std::optional<InstanceEndpoint> InstanceEndpointFor(const std::string& programFo
 
 InstanceLock::InstanceLock(const std::string& path, std::chrono::milliseconds timeout) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
+  if (fd < 0) {
+    openError_ = errno;
+    return;
+  }
+  // A lock file someone else made (and could hold for good) is not ours to trust.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+    openError_ = EPERM;
+    ::close(fd);
+    return;
+  }
   const auto deadline = Clock::now() + timeout;
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if ((errno != EWOULDBLOCK && errno != EINTR) || Clock::now() >= deadline) {
@@ -154,7 +197,10 @@ InstanceClaim ClaimInstance(const InstanceEndpoint& endpoint, const TriggerReque
   InstanceClaim claim;
   auto lock = std::make_unique<InstanceLock>(endpoint.lockPath, timeouts.lock);
   if (!lock->locked()) {
-    claim.message = "another Vedra for this program folder is still starting";
+    claim.message = lock->openError() != 0
+                        ? "cannot use the instance lock " + endpoint.lockPath + ": " +
+                              std::strerror(lock->openError())
+                        : "another Vedra for this program folder is still starting";
     return claim;
   }
   const bool opening = std::holds_alternative<OpenFunctionRequest>(request);

@@ -1,8 +1,8 @@
 #pragma once
 // How a second start of the client reaches the one already running on the same program folder:
 // a local socket whose name is derived from the user and the canonical program folder, so that
-// two program folders run side by side, and a lock file beside it that makes "is one running?"
-// and "then I am the one" a single step.
+// two program folders run side by side, and a lock file inside the program folder that makes
+// "is one running?" and "then I am the one" a single step.
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -15,13 +15,20 @@ namespace vedra {
 struct InstanceEndpoint {
   std::string socketPath;
   std::string lockPath;
+  // Set when the socket is not in the usual runtime folder, saying why (for a warning).
+  std::string note;
 };
 
-// The endpoint for `programFolder` in the user's private runtime folder ($XDG_RUNTIME_DIR when
-// it is a folder of the user's own, else /tmp/vedra-UID, created 0700). Nullopt, with `why` set,
-// when no folder that only this user can write is available.
+// The endpoint for `programFolder`. The lock is a file in the program folder itself, which is the
+// user's own: nobody else can hold it or plant it. The socket goes into a folder only this user
+// can enter: $XDG_RUNTIME_DIR when it is owned by the user with mode 0700; else
+// `sharedTemp`/vedra-UID (created with mode 0700 when missing) when it is a folder, not a link,
+// owned by the user, with mode 0700; else the folder ".instance" of the program folder (created
+// the same way). A folder that fails the check is never used, so another account cannot make the
+// socket unreachable by planting one. Nullopt, with `why` set, when no such folder is available.
 std::optional<InstanceEndpoint> InstanceEndpointFor(const std::string& programFolder,
-                                                    std::string& why);
+                                                    std::string& why,
+                                                    const std::string& sharedTemp = "/tmp");
 
 // An exclusive lock on a file, released when destroyed (or when the process dies).
 class InstanceLock {
@@ -32,10 +39,13 @@ class InstanceLock {
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
   bool locked() const { return fd_ >= 0; }
+  // Why the lock file could not be opened (an errno value); 0 when it could.
+  int openError() const { return openError_; }
   void Release();
 
  private:
   int fd_ = -1;
+  int openError_ = 0;
 };
 
 struct InstanceReply {

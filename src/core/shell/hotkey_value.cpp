@@ -1,5 +1,6 @@
 #include "shell/hotkey_value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -83,6 +84,21 @@ std::string CaptureFieldText(const std::string& current, bool ctrl, bool alt, bo
 
 std::string HotKeyText(const HotKey& key) {
   return Prefix(key.modifiers) + static_cast<char>(key.keyCode);
+}
+
+bool HotKeyBindings::TakenByOther(bool main, const HotKey& key) const {
+  const std::vector<HotKey>& other = main ? newMessage_ : main_;
+  return std::find(other.begin(), other.end(), key) != other.end();
+}
+
+void HotKeyBindings::Bind(bool main, const HotKey& key) {
+  std::vector<HotKey>& own = main ? main_ : newMessage_;
+  if (std::find(own.begin(), own.end(), key) == own.end()) own.push_back(key);
+}
+
+void HotKeyBindings::Clear() {
+  main_.clear();
+  newMessage_.clear();
 }
 
 }  // namespace vedra

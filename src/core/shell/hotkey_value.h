@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vedra {
 
@@ -43,5 +44,21 @@ std::string CaptureFieldText(const std::string& current, bool ctrl, bool alt, bo
 
 // "Ctrl + Alt + X" for a combination, as the dialog shows it.
 std::string HotKeyText(const HotKey& key);
+
+// The combinations each of the two hot keys answers to in this run. A new combination is added
+// to the earlier ones of its hot key (those keep working until the program ends), so one
+// combination must never be given to both: the desktop would report the press for whichever
+// hot key had it first, and the other would silently never see it.
+class HotKeyBindings {
+ public:
+  // Whether `key` belongs to the other hot key already (`main`: the show/hide hot key is being
+  // set, else the new-message one). Giving a hot key a combination it has already is fine.
+  bool TakenByOther(bool main, const HotKey& key) const;
+  void Bind(bool main, const HotKey& key);
+  void Clear();
+
+ private:
+  std::vector<HotKey> main_, newMessage_;
+};
 
 }  // namespace vedra

@@ -59,6 +59,11 @@ bool FunctionWindows::HasFunctionWindow(const std::string& function) const {
   return Find(function) != nullptr;
 }
 
+bool FunctionWindows::HasModuleFrame(const std::string& module) const {
+  TMyDMLoader* loader = modules_ ? modules_() : nullptr;
+  return loader && loader->frame(Q(module)) != nullptr;
+}
+
 bool FunctionWindows::CreateFunctionWindow(const std::string& function,
                                            const std::string& caption) {
   if (closed_) return false;

@@ -50,6 +50,7 @@ class FunctionWindows : public IFunctionWindowHost {
 
   // IFunctionWindowHost
   bool HasFunctionWindow(const std::string& function) const override;
+  bool HasModuleFrame(const std::string& module) const override;
   bool CreateFunctionWindow(const std::string& function, const std::string& caption) override;
   bool ShowWithModuleFrame(const std::string& function, const std::string& module) override;
   void RestoreFunctionWindow(const std::string& function) override;

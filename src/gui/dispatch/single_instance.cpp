@@ -137,6 +137,7 @@ StartDecision DecideStart(const std::vector<std::string>& args, const std::strin
     decision.run = true;
     return decision;
   }
+  if (!decision.endpoint->note.empty()) PrintReason("warning: " + decision.endpoint->note);
   InstanceClaim claim = ClaimInstance(*decision.endpoint, request);
   switch (claim.kind) {
     case InstanceClaim::Kind::Primary:

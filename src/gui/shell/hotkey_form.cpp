@@ -147,6 +147,11 @@ void TFormHotKeySet::Submit(const Group& g) {
     case HotKeyApplyResult::Refused:
       LabelError->setText(QStringLiteral("热键 %1 无法注册，可能已被其他程序占用").arg(text));
       return;
+    case HotKeyApplyResult::TakenByOther:
+      LabelError->setText(
+          QStringLiteral("热键 %1 已用于%2，请换一个组合键")
+              .arg(text, g.main ? QStringLiteral("新建短信窗口") : QStringLiteral("主窗口")));
+      return;
     case HotKeyApplyResult::Unavailable:
       LabelError->setText(QStringLiteral("当前桌面不支持系统热键"));
       return;

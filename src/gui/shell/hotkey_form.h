@@ -14,9 +14,10 @@ namespace vedra {
 
 enum class HotKeyApplyResult {
   Registered,
-  NotAHotKey,   // the field holds no combination: nothing was registered
-  Refused,      // the desktop refused it, most likely another program holds it
-  Unavailable,  // this desktop has no global hot keys
+  NotAHotKey,    // the field holds no combination: nothing was registered
+  Refused,       // the desktop refused it, most likely another program holds it
+  TakenByOther,  // the other hot key of this program answers to it: nothing was registered
+  Unavailable,   // this desktop has no global hot keys
 };
 
 class TFormHotKeySet : public QDialog {

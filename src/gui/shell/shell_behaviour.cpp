@@ -71,6 +71,7 @@ ShellBehaviour::~ShellBehaviour() = default;
 
 void ShellBehaviour::SetHotKeys(std::unique_ptr<IGlobalHotKeys> keys) {
   hotKeys_ = std::move(keys);
+  bound_.Clear();
   connect(hotKeys_.get(), &IGlobalHotKeys::activated, this, &ShellBehaviour::HotKeyPressed);
 }
 
@@ -136,15 +137,22 @@ HotKeyApplyResult ShellBehaviour::ApplyHotKey(HotKeyAction action, const std::st
   const auto key = ParseHotKeyValue(values);
   if (!key) return HotKeyApplyResult::NotAHotKey;
   if (!hotKeys_->Available()) return HotKeyApplyResult::Unavailable;
-  return hotKeys_->Register(action, *key) ? HotKeyApplyResult::Registered
-                                          : HotKeyApplyResult::Refused;
+  const bool main = action == HotKeyAction::ShowHideMain;
+  if (bound_.TakenByOther(main, *key)) return HotKeyApplyResult::TakenByOther;
+  if (!hotKeys_->Register(action, *key)) return HotKeyApplyResult::Refused;
+  bound_.Bind(main, *key);
+  return HotKeyApplyResult::Registered;
 }
 
 void ShellBehaviour::SignedIn() {
   if (!hotKeys_->Available()) return;
-  if (!hotKeys_->Register(HotKeyAction::ShowHideMain, kDefaultMainHotKey))
+  if (hotKeys_->Register(HotKeyAction::ShowHideMain, kDefaultMainHotKey))
+    bound_.Bind(true, kDefaultMainHotKey);
+  else
     std::fprintf(stderr, "vedra: the hot key Alt+E is held by another program\n");
-  if (!hotKeys_->Register(HotKeyAction::NewMessage, kDefaultNewMessageHotKey))
+  if (hotKeys_->Register(HotKeyAction::NewMessage, kDefaultNewMessageHotKey))
+    bound_.Bind(false, kDefaultNewMessageHotKey);
+  else
     std::fprintf(stderr, "vedra: the hot key Alt+D is held by another program\n");
 }
 

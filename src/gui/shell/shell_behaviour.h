@@ -80,6 +80,7 @@ class ShellBehaviour : public QObject, private ICleanupPrompt {
   QColor theme_;
   HotKeyApplyResult lastHotKey_ = HotKeyApplyResult::NotAHotKey;
   std::unique_ptr<IGlobalHotKeys> hotKeys_;
+  HotKeyBindings bound_;  // what hotKeys_ answers to, so that no combination serves both
   WindowMagnet* magnet_;
   EdgeAutoHide* autoHide_;
   bool registeredWithMagnet_ = false;

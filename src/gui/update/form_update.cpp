@@ -45,6 +45,8 @@ TFormUpdate::TFormUpdate(UpdateEnvironment environment, QWidget* parent)
   progress_->setValue(0);
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("LabelStatus"));
+  status_->setWordWrap(true);  // it may name a long path the user copies from here
+  status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   update_ = new QPushButton(QStringLiteral("更    新"), this);
   update_->setObjectName(QStringLiteral("RzButtonCacel"));
   update_->setDefault(true);
@@ -156,6 +158,8 @@ void TFormUpdate::OnFinished() {
   saved_ = file_->fileName();
   file_.reset();
   if (!env_.openInstaller || !env_.openInstaller(saved_)) {
+    // The installer is whole and checked, so it stays for the user to start by hand; the program
+    // keeps running as the version it is (no sign-off, the configured version unchanged).
     status_->setText(QStringLiteral("安装文件已保存到 %1，但无法打开，请手动安装。").arg(saved_));
     emit downloadEnded(false);
     return;

@@ -36,10 +36,10 @@ void RunUpdateCheck(bool manual, QWidget* mainWindow, TINIObject* config) {
   }
 }
 
-void ConnectUpdateTimer(QTimer* timer, QWidget* mainWindow, TINIObject* config) {
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, mainWindow, config] {
+void ConnectUpdateTimer(QTimer* timer, QWidget* mainWindow, std::function<TINIObject*()> config) {
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, mainWindow, config = std::move(config)] {
     timer->stop();
-    RunUpdateCheck(false, mainWindow, config);
+    RunUpdateCheck(false, mainWindow, config ? config() : nullptr);
   });
 }
 
