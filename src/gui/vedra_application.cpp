@@ -15,7 +15,6 @@
 #include "localdata/local_store_service.h"
 #include "main_window.h"
 #include "netset/form_pro_set.h"
-#include "page_scheme.h"
 #include "platform/program_folder.h"
 #include "riser_window.h"
 #include "shell/about_form.h"
@@ -116,13 +115,12 @@ int RunVedra(int argc, char** argv) {
   // Decided before the application object exists, so that "vedra --open" needs no display.
   StartDecision start = DecideStart(args.all, folder);
   if (!start.run) return start.exitCode;
-  web::RegisterPageScheme();  // before the application object, as the browser engine wants
   VedraApplication app(argc, argv);
   VedraApplication::setQuitOnLastWindowClosed(false);  // the shutdown decides when to end
 
   // One page service (engine and an empty function table) for the whole run; modules reach it
-  // through the host, and their browsers through the scheme handler once they ask for it (the
-  // browser engine starts only then).
+  // through the host, and their browsers through the scheme handler of the page library, which
+  // is loaded only when a module brings the browser engine in (src/modhost/page_scheme.h).
   web::PageService pages(folder);
   web::InstallPages(&pages);
   ShellController controller(folder);

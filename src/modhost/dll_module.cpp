@@ -6,6 +6,8 @@
 #include <exception>
 #include <utility>
 
+#include "page_scheme.h"
+
 namespace vedra {
 namespace {
 
@@ -55,6 +57,9 @@ std::unique_ptr<TDLLModule> TDLLModule::Open(const QString& name, const QString&
     why = QStringLiteral("cannot be loaded: %1").arg(plugin.errorString());
     return nullptr;
   }
+  // A module that shows pages brought the browser engine in: the page scheme is registered now,
+  // before the module can make its first browser profile.
+  web::PreparePagesForBrowser();
   QString failure;
   if (!module->Guarded([&] { module->instance_ = plugin.instance(); }, failure)) {
     why = QStringLiteral("threw while starting: %1").arg(failure);

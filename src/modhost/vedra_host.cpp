@@ -81,7 +81,14 @@ QByteArray VedraHost::page(const QString& address, QString* error) {
 }
 
 void VedraHost::servePages(QWebEngineProfile* profile) {
-  Shielded("servePages", [&] { web::InstallPageSchemeHandler(profile); });
+  Shielded("servePages", [&] {
+    QString why;
+    const bool served = web::InstallPageSchemeHandler(profile, &why);
+    if (!why.isEmpty())
+      qWarning().noquote() << (served ? QStringLiteral("Module host: servePages: %1")
+                                      : QStringLiteral("Module host: servePages failed: %1"))
+                                  .arg(why);
+  });
 }
 
 }  // namespace vedra

@@ -18,6 +18,8 @@ class VedraHost final : public IVedraHost {
   void notify(int code, const QString& first = {}, const QString& second = {}) override;
   // Served by the page service installed at start-up.
   QByteArray page(const QString& address, QString* error = nullptr) override;
+  // Loads the page library (page_scheme.h) on first use; the program itself never maps the
+  // browser engine.
   void servePages(QWebEngineProfile* profile = nullptr) override;
 };
 

@@ -1,6 +1,8 @@
 // A template page from face shown in a real QWebEngineView through the scheme handler: the DOM
 // holds the filled-in text, a plain file next to it arrives byte for byte, and refused or
-// missing pages fail to load instead of showing anything.
+// missing pages fail to load instead of showing anything. The scheme is registered as late as
+// the client registers it: by the first servePages(), after the application object exists and
+// right before the first browser profile is made.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineUrlScheme>
 #include <QWebEngineView>
 
 #include "page_scheme.h"
@@ -75,8 +78,12 @@ void PageViewTest::initTestCase() {
     return ToGbk("你好，") + (lines.empty() ? std::string("?") : lines[0].substr(5));
   });
   web::InstallPages(pages_.get());
+  QCOMPARE(QWebEngineUrlScheme::schemeByName("vedraface").name(), QByteArray());
   VedraHost::Shared().servePages();  // as a module would
   VedraHost::Shared().servePages();  // and again: still one handler
+  const QWebEngineUrlScheme scheme = QWebEngineUrlScheme::schemeByName("vedraface");
+  QCOMPARE(scheme.name(), QByteArray("vedraface"));
+  QVERIFY(scheme.flags().testFlag(QWebEngineUrlScheme::SecureScheme));
   view_ = std::make_unique<QWebEngineView>();
   view_->resize(640, 480);
   view_->show();
@@ -133,7 +140,6 @@ int main(int argc, char** argv) {
   // The browser's own sandbox cannot start as root or in containers; the pages are ours.
   qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
-  web::RegisterPageScheme();
   QApplication app(argc, argv);
   PageViewTest test;
   return QTest::qExec(&test, argc, argv);
