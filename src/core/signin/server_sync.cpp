@@ -190,7 +190,8 @@ bool TB::Synchronise() {
   if (!user) return false;
   const std::vector<std::string> userFields = SplitFields(*user);
   if (!Succeeded(userFields) || userFields.size() < 3) return false;
-  if (!StoreUser(SplitColumns(userFields[2]))) return false;
+  bool complete = true;  // cleared when the user record could not be stored; the copy goes on
+  if (!StoreUser(SplitColumns(userFields[2]), complete)) return false;
 
   const auto groups = Ask([&] { return gateway_.ListGroups("1", "1", account_.isdn, ""); });
   if (!groups) return false;
@@ -198,20 +199,25 @@ bool TB::Synchronise() {
   if (!Succeeded(groupFields)) return false;
   const std::optional<long long> total = ListTotal(*groups);
   // No group record: the subscriber has none, unless the total says otherwise.
-  if (groupFields.size() < 3) return total == 0;
+  if (groupFields.size() < 3) return complete && total == 0;
   if (!total) return false;
-  return SynchroniseGroups(*total);
+  return SynchroniseGroups(*total) && complete;
 }
 
-bool TB::StoreUser(const std::vector<std::string>& c) {
-  if (c.size() < kUserColumns) return false;
-  std::string reply;
-  return WithStore([&] {
-           store_.InsertUser(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10],
-                             c[11], c[12], c[13], account_.password, account_.flag, "", "", "", "",
-                             "", "", "", "", reply);
-         }) &&
-         reply == kResultSuccess;
+bool TB::StoreUser(const std::vector<std::string>& c, bool& complete) {
+  if (c.size() < kUserColumns) {
+    complete = false;
+    return false;
+  }
+  std::string stored;
+  if (!WithStore([&] {
+        store_.InsertUser(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11],
+                          c[12], c[13], account_.password, account_.flag, "", "", "", "", "", "",
+                          "", "", stored);
+      }))
+    return false;
+  if (stored != kResultSuccess) complete = false;
+  return true;
 }
 
 bool TB::SynchroniseGroups(long long total) {

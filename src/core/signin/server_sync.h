@@ -120,7 +120,9 @@ class TB {
   void Run();
   // Whether the copy is complete (see CopyComplete); false also when the worker stopped.
   bool Synchronise();
-  bool StoreUser(const std::vector<std::string>& columns);
+  // False when the copy ends here (too few columns, or the store released); `complete` is
+  // cleared when the store refused the record.
+  bool StoreUser(const std::vector<std::string>& columns, bool& complete);
   bool SynchroniseGroups(long long total);
   // False when the worker must not go on; `complete` is cleared when the group's contacts did
   // not all arrive.
