@@ -8,12 +8,17 @@
 #include "gateway/tcp_sms_gw.h"
 #include "localdata/local_store.h"
 #include "localdata/split.h"
+#include "platform/codec.h"
 
 namespace vedra {
 namespace {
 
 constexpr const char* kPageSize = "20";
 constexpr std::size_t kUserColumns = 14, kGroupColumns = 5, kContactColumns = 14;
+
+// The store keeps the first 20 bytes of `group_id` and `record_sn`: ids alike in those are one
+// record there, so they are told apart by those bytes alone (which also bounds what is kept).
+std::string StoredId(const std::string& id) { return std::string(GbkCut(id, 20)); }
 
 bool Succeeded(const std::vector<std::string>& fields) {
   return !fields.empty() && fields[0] == kResultSuccess;
@@ -238,7 +243,7 @@ bool TB::SynchroniseGroups(long long total) {
         complete = false;
         continue;
       }
-      if (!groupIds_.insert(group[0]).second) continue;
+      if (!groupIds_.insert(StoredId(group[0])).second) continue;
       ++taken;
       if (!SynchroniseGroup(group, complete)) return false;
     }
@@ -284,7 +289,7 @@ bool TB::SynchroniseGroup(const std::vector<std::string>& g, bool& complete) {
           continue;
         }
         // A contact is stored once, whichever page or group brings it again.
-        if (recordSns_.insert(contact[0]).second) contacts.push_back(std::move(contact));
+        if (recordSns_.insert(StoredId(contact[0])).second) contacts.push_back(std::move(contact));
       }
     }
     if (!contacts.empty()) {

@@ -146,7 +146,8 @@ class TB {
   std::atomic<bool> complete_{false};
   int transportFailures_ = 0;  // worker only
   bool gaveUp_ = false;        // worker only
-  // What was stored, so that no group id and no record_sn is stored twice (worker only).
+  // The group ids and record_sn stored, as the store keeps them (their first 20 bytes), so that
+  // none is stored twice (worker only).
   std::unordered_set<std::string> groupIds_, recordSns_;
 
   std::mutex mutex_;  // held by the worker for each store write
