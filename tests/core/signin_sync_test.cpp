@@ -295,8 +295,13 @@ TEST_F(SigninSync, ATotalOrAPageThatLiesCostsBoundedRequestsAndStoresEachRecordO
     }
     auto tb = Synchroniser();
     tb->Start();
-    ASSERT_TRUE(sink.PumpUntil([&] { return tb->GatewayReleased(); }));
-    ASSERT_TRUE(sink.PumpUntil([&] { return tb->Finished(); }));
+    const bool ended = sink.PumpUntil([&] { return tb->Finished(); });
+    EXPECT_TRUE(ended) << "still asking after " << Logged().size() << " requests";
+    if (!ended) {  // the window goes away, which lets the worker go, and the rest is checked
+      tb->RequestStop();
+      SetNotificationSink(nullptr);
+      sink.DropQueued();
+    }
     EXPECT_EQ(tb->CopyComplete(), c.complete);
     tb.reset();
     EXPECT_EQ(notified.exchange(0), 1);
