@@ -1,10 +1,12 @@
 // The server synchroniser on its own thread against the simulator: paging, the records it
-// skips, a gateway that goes away, and stopping it while it runs.
+// skips, a gateway that goes away, a gateway whose lists contradict themselves, and stopping it
+// while it runs.
 #include "signin_fixture.h"
 #if __has_include("gateway_simulator.h")
 
 #include <atomic>
 #include <future>
+#include <set>
 
 #include "platform/codec.h"
 
@@ -46,6 +48,12 @@ class SigninSync : public SigninFixture {
     for (const auto& r : OfOperation(Logged(), operation))
       pages.push_back(r.fields.at(0) + "/" + r.fields.at(1));
     return pages;
+  }
+
+  std::vector<Record> LocalContactRecords() {
+    std::string reply;
+    store->QueryContact(kDemo, "", "", "", reply);
+    return QueryRecords(reply).value();
   }
 
   std::atomic<int> notified{0};
@@ -166,6 +174,171 @@ TEST_F(SigninSync, TheWindowCanWaitForTheStoreWhileTheSynchroniserWaitsForTheWin
   SetNotificationSink(nullptr);
   sink.DropQueued();
   tb.reset();
+}
+
+// The stop rules of one list, page by page: what each page brought, the pages asked for, and
+// whether the list counts as read whole.
+TEST(PagedList, EndsAtAFailedEmptyOrRepeatedPageAndCountsOnlyWhatArrived) {
+  struct Page {
+    bool succeeded;
+    std::size_t records, taken;
+  };
+  struct Case {
+    const char* what;
+    long long claimed, limit;
+    std::vector<Page> pages;  // the answers, in the order asked
+    std::vector<long long> asked;
+    bool complete;
+  };
+  constexpr long long kHuge = 9223372036854775807LL;
+  const Case cases[] = {
+      {"19: one page", 19, 1000, {{true, 19, 19}}, {1}, true},
+      {"20: the second page empty", 20, 1000, {{true, 20, 20}, {true, 0, 0}}, {1, 2}, true},
+      {"45: three pages",
+       45,
+       1000,
+       {{true, 20, 20}, {true, 20, 20}, {true, 5, 5}},
+       {1, 2, 3},
+       true},
+      {"none", 0, 1000, {{true, 0, 0}}, {1}, true},
+      {"a page fails mid-list", 45, 1000, {{true, 20, 20}, {false, 0, 0}}, {1, 2}, false},
+      {"a page repeats the one before", 45, 1000, {{true, 20, 20}, {true, 20, 0}}, {1, 2}, false},
+      {"a page of malformed records only", 45, 1000, {{true, 20, 20}, {true, 3, 0}}, {1, 2}, false},
+      {"some records seen before: the list goes on",
+       45,
+       1000,
+       {{true, 20, 20}, {true, 20, 19}, {true, 5, 5}},
+       {1, 2, 3},
+       false},
+      {"a total past the list: ends at the empty page",
+       kHuge,
+       1000,
+       {{true, 20, 20}, {true, 5, 5}, {true, 0, 0}},
+       {1, 2, 3},
+       false},
+      {"a total short of the list: the last planned page full",
+       0,
+       1000,
+       {{true, 20, 20}},
+       {1},
+       false},
+      {"a short page mid-list: read on to the planned end",
+       45,
+       1000,
+       {{true, 5, 5}, {true, 20, 20}, {true, 5, 5}},
+       {1, 2, 3},
+       false},
+      {"the limit cuts the plan",
+       kHuge,
+       50,
+       {{true, 20, 20}, {true, 20, 20}, {true, 20, 20}},
+       {1, 2, 3},
+       false},
+      {"no room at all", 45, 0, {}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PagedList list(c.claimed, c.limit);
+    std::vector<long long> asked;
+    while (const auto page = list.NextPage()) {
+      ASSERT_LT(asked.size(), c.pages.size()) << "asked for page " << *page;
+      const Page& answer = c.pages[asked.size()];
+      asked.push_back(*page);
+      list.Took(answer.succeeded, answer.records, answer.taken);
+    }
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(list.Complete(), c.complete);
+  }
+}
+
+// A gateway whose lists contradict themselves: whatever the totals and pages say, the
+// synchroniser ends after a bounded number of requests, stores every contact and group once,
+// still tells the window, and says whether the copy is whole. 22 groups of 25 contacts: two
+// pages of groups, two pages of contacts per group.
+TEST_F(SigninSync, ATotalOrAPageThatLiesCostsBoundedRequestsAndStoresEachRecordOnce) {
+  struct Case {
+    const char* what;
+    std::string fault;  // the simulator's --list-fault form; empty: an honest gateway
+    std::size_t requests, groups, contacts;
+    bool complete;
+  };
+  const Case cases[] = {
+      // 1 user, 1 count and 2 pages of groups, for each group 1 count and 2 pages of contacts.
+      {"honest", "", 70, 22, 550, true},
+      // Every list is read to its first empty page.
+      {"total 2^63-1, pages honest", "total=9223372036854775807", 93, 22, 550, false},
+      {"total 99999999, pages honest", "total=99999999", 93, 22, 550, false},
+      // What sent about 1,900 ListGroups a second: a page fails, the next one is not asked.
+      {"total 2^63-1, pages from 2 on refused", "total=9223372036854775807,refuse=2+", 64, 20, 400,
+       false},
+      {"total 2^63-1, pages from 2 on without reply", "total=9223372036854775807,drop=2+", 64, 20,
+       400, false},
+      // What stored one contact 27,006 times: page 2 brings nothing new and ends the list.
+      {"every page is page 1", "repeat", 64, 20, 400, false},
+      {"a contacts page refused mid-list", "contacts,refuse=2:00000096", 70, 22, 440, false},
+      {"a groups page without reply mid-list", "groups,drop=2", 64, 20, 500, false},
+      {"a short page while the total says more", "contacts,short=1:5", 70, 22, 220, false},
+      // A negative total counts as none: one page, found full, so the list was not read whole.
+      {"negative totals", "total=-5", 43, 20, 400, false},
+      {"contacts totals that are no number: the groups' contacts skipped", "contacts,total=many",
+       26, 22, 0, false},
+      {"a groups total that is no number: nothing after the user record", "groups,total=12x", 2, 0,
+       0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartServer("bulk:22:25");
+    if (!c.fault.empty()) {
+      const auto fault = gwsim::ParseListFault(c.fault);
+      ASSERT_TRUE(fault) << c.fault;
+      sim->SetListFault(*fault);
+    }
+    auto tb = Synchroniser();
+    tb->Start();
+    const bool ended = sink.PumpUntil([&] { return tb->Finished(); });
+    EXPECT_TRUE(ended) << "still asking after " << Logged().size() << " requests";
+    if (!ended) {  // the window goes away, which lets the worker go, and the rest is checked
+      tb->RequestStop();
+      SetNotificationSink(nullptr);
+      sink.DropQueued();
+    }
+    EXPECT_EQ(tb->CopyComplete(), c.complete);
+    tb.reset();
+    EXPECT_EQ(notified.exchange(0), 1);
+    EXPECT_EQ(Logged().size(), c.requests);
+    EXPECT_EQ(LocalUsers(kDemo).size(), 1u);
+    EXPECT_EQ(LocalGroups(kDemo), c.groups);
+    const std::vector<Record> contacts = LocalContactRecords();
+    EXPECT_EQ(contacts.size(), c.contacts);
+    std::set<std::string> serials;
+    for (const Record& r : contacts) serials.insert(r.at(0));
+    EXPECT_EQ(serials.size(), contacts.size()) << "a contact stored twice";
+    TearDown();
+    std::filesystem::remove_all(home.path());
+  }
+}
+
+// The user sees the panes and is told the copy is incomplete; the next login does not take
+// that copy as current but copies again, and then says nothing.
+TEST_F(SigninSync, AnIncompleteCopyIsShownWithANoticeAndCopiedAgainAtTheNextLogin) {
+  StartServer("bulk:22:25");
+  sim->SetListFault(*gwsim::ParseListFault("total=9223372036854775807,refuse=2+"));
+  SignIn(kDemo, kDemoPassword);
+  ASSERT_TRUE(controller->PanesShown());
+  ASSERT_EQ(window.notices.size(), 1u);
+  EXPECT_EQ(FromGbk(window.notices[0]), "联系人未能全部下载，请稍后重新登录");
+  EXPECT_LE(Logged().size(), 70u);  // with Login
+  EXPECT_EQ(LocalContacts(kDemo), 400u);
+
+  sim->SetListFault({});
+  ClearLog();
+  NewController();
+  SignIn(kDemo, kDemoPassword);
+  ASSERT_TRUE(controller->PanesShown());
+  EXPECT_TRUE(window.notices.empty());
+  EXPECT_EQ(OfOperation(Logged(), "FetchUserInfo").size(), 1u) << "the copy was taken as current";
+  EXPECT_EQ(LocalContacts(kDemo), 550u);
+  EXPECT_EQ(LocalGroups(kDemo), 22u);
 }
 
 TEST_F(SigninSync, APageOfContactsIsStoredWholeOrNotAtAll) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "list_faults.h"
 #include "operations.h"
 #include "platform/codec.h"
 #include "reply_faults.h"
@@ -27,6 +28,7 @@ void ServeGateway(Connection& connection, SimState& state) {
   auto decoded = DecodeRequest(bytes);
   Reply reply = CodeOnly("00000096");
   std::string timestamp = LocalTimestamp();
+  bool dropReply = false;  // a list fault that answers a page with no reply at all
   if (decoded) {
     record.command = decoded->command;
     record.serial = decoded->serial;
@@ -36,8 +38,13 @@ void ServeGateway(Connection& connection, SimState& state) {
     record.signatureOk = decoded->signatureOk;
     record.plainPayload = decoded->plain;
     auto note = [&state](const std::string& line) { state.Log(FromGbk(line)); };
-    std::lock_guard lock(state.dbMutex);
-    reply = Execute(*state.db, *decoded, timestamp, note);
+    const ListFault listFault = state.listFault();
+    ApplyListFaultToRequest(listFault, decoded->command, decoded->fields);
+    {
+      std::lock_guard lock(state.dbMutex);
+      reply = Execute(*state.db, *decoded, timestamp, note);
+    }
+    dropReply = ApplyListFaultToReply(listFault, record.command, record.fields, reply);
   }
   record.resultCode = reply.code;
   state.Record(record);
@@ -51,7 +58,7 @@ void ServeGateway(Connection& connection, SimState& state) {
 
   const Delivery d = PlanDelivery(state.fault(), reply, record.number, timestamp);
   if (d.delayMs > 0 && !connection.stop().Sleep(d.delayMs)) return;
-  if (d.closeWithoutReply) return;
+  if (d.closeWithoutReply || dropReply) return;
   if (d.stallAfterFirstByte) {
     if (connection.WriteAll(d.bytes.substr(0, 1))) connection.WaitForPeerClose(d.stallMs);
     return;

@@ -98,6 +98,7 @@ int Simulator::FtpPort() const { return impl_->ftp ? impl_->ftp->Port() : 0; }
 std::string Simulator::LastError() const { return impl_->error; }
 
 void Simulator::SetFault(Fault fault, int value) { impl_->state.SetFault({fault, value}); }
+void Simulator::SetListFault(ListFault fault) { impl_->state.SetListFault(std::move(fault)); }
 
 std::vector<ReceivedRequest> Simulator::Requests() const { return impl_->state.Requests(); }
 void Simulator::ClearRequests() { impl_->state.ClearRequests(); }

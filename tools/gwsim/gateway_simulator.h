@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "list_faults.h"
+
 namespace vedra::gwsim {
 
 // Misbehaviour of the server, applied to every reply until switched back to None. The request
@@ -84,6 +86,8 @@ class Simulator {
   std::string LastError() const;
 
   void SetFault(Fault fault, int value = 0);  // thread-safe
+  // The paged lists' misbehaviour (list_faults.h), beside the fault above; thread-safe.
+  void SetListFault(ListFault fault);
 
   // What arrived, oldest first (the latest 10000 of each); ClearRequests empties both.
   std::vector<ReceivedRequest> Requests() const;

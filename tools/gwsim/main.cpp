@@ -17,9 +17,15 @@ int Usage(std::FILE* out) {
                "usage: vedra-gwsim [--db FILE] [--seed demo|bulk:G:C[,...]] [--bind HOST]\n"
                "                   [--port N] [--ftp-port N] [--ftp-folder DIR] [--quiet]\n"
                "                   [--fault NAME[:VALUE]] [--log FILE]\n"
-               "                   [--http-folder DIR [--http-port N]]\n"
+               "                   [--http-folder DIR [--http-port N]] [--list-fault SPEC]\n"
                "faults: delay, close, garbage, no-blank-line, oversize, body-length, bad-inflate,\n"
-               "        bomb, stall, ftp-oversize\n");
+               "        bomb, stall, ftp-oversize\n"
+               "list faults (ListGroups, ListContacts), items joined by \",\":\n"
+               "        groups | contacts (only that list), total=TEXT (the head's total),\n"
+               "        repeat (every page is page 1), refuse=N[+][:CODE] (page N, \"+\" and\n"
+               "        later, answers CODE, default 00000099), drop=N[+] (no reply),\n"
+               "        short=N:KEEP (page N keeps KEEP records)\n"
+               "        e.g. --list-fault total=9223372036854775807,refuse=2+\n");
   return out == stderr ? 2 : 0;
 }
 
@@ -55,6 +61,7 @@ int main(int argc, char** argv) {
   options.log = true;
   Fault fault = Fault::None;
   int faultValue = 0;
+  vedra::gwsim::ListFault listFault;
   std::string httpFolder;  // installer files served over HTTP
   int httpPort = 0;
   for (int i = 1; i < argc; ++i) {
@@ -93,6 +100,10 @@ int main(int argc, char** argv) {
       if (it == FaultNames().end()) return Usage(stderr);
       fault = it->second;
       if (colon != std::string::npos) faultValue = Number(text.c_str() + colon + 1, "--fault");
+    } else if (a == "--list-fault") {
+      auto parsed = vedra::gwsim::ParseListFault(value());
+      if (!parsed) return Usage(stderr);
+      listFault = *parsed;
     } else if (a == "-h" || a == "--help")
       return Usage(stdout);
     else
@@ -112,6 +123,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   simulator.SetFault(fault, faultValue);
+  simulator.SetListFault(listFault);
   std::printf("vedra-gwsim: gateway %s:%d ftp %s:%d\n", options.bindHost.c_str(),
               simulator.GatewayPort(), options.bindHost.c_str(), simulator.FtpPort());
   vedra::gwsim::HttpFileServer http(httpFolder);

@@ -15,6 +15,16 @@ void SimState::SetFault(FaultSetting setting) {
   fault_ = setting;
 }
 
+ListFault SimState::listFault() const {
+  std::lock_guard lock(mutex_);
+  return listFault_;
+}
+
+void SimState::SetListFault(ListFault fault) {
+  std::lock_guard lock(mutex_);
+  listFault_ = std::move(fault);
+}
+
 namespace {
 // A simulator that runs for days keeps only the latest records.
 constexpr std::size_t kRecordLimit = 10000;

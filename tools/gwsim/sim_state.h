@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gateway_simulator.h"
+#include "list_faults.h"
 #include "request_log.h"
 #include "sim_db.h"
 
@@ -29,6 +30,8 @@ class SimState {
 
   FaultSetting fault() const;
   void SetFault(FaultSetting setting);
+  ListFault listFault() const;
+  void SetListFault(ListFault fault);
 
   void Record(ReceivedRequest request);
   void Record(FtpTransfer transfer);
@@ -42,6 +45,7 @@ class SimState {
  private:
   mutable std::mutex mutex_;
   FaultSetting fault_;
+  ListFault listFault_;
   std::vector<ReceivedRequest> requests_;
   std::vector<FtpTransfer> transfers_;
 };

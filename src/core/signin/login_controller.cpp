@@ -164,6 +164,10 @@ void LoginController::OnLoginSuccessServer() {
   if (leaving_ || panesShown_ || state_ != LoginPanelState::Loading) return;
   StartLocalTreeBuilder();
   ShowWorkingPanes();
+  // What arrived is shown, and the user is told that it is not everything (a page failed or the
+  // gateway's lists contradicted themselves); the next login compares the counts again.
+  if (sync_ && !sync_->CopyComplete())
+    window_.ShowNotice(Text("联系人未能全部下载，请稍后重新登录"));
 }
 
 void LoginController::StartLocalTreeBuilder() {

@@ -28,12 +28,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace vedra {
@@ -53,6 +55,36 @@ std::optional<long long> ListTotal(std::string_view reply);
 // How many pages of 20 a list with `total` records is read in: 1 up to 19 records, else
 // total / 20 + 1 (the last page may come back empty).
 long long PageCount(long long total);
+
+// What one synchronisation copies at most, whatever the gateway's totals say: the server keeps
+// at most 100 groups, and no subscriber keeps anywhere near this many contacts.
+inline constexpr long long kSyncGroupLimit = 1000;
+inline constexpr long long kSyncContactLimit = 200000;
+inline constexpr long long kSyncPageSize = 20;
+
+// The reading of one paged list: the groups, or the contacts of one group. The total that the
+// count request (page 1, size 1) named is only a claim. It plans the pages (PageCount), never
+// more than `limit` records can fill, but the list ends at the first page that fails, that
+// brings no record, or whose records are all malformed or seen before (a gateway that answers
+// every page alike). So the requests of a list are bounded by what its pages really bring.
+class PagedList {
+ public:
+  PagedList(long long claimed, long long limit);
+  // The page to ask for next (counted from 1), or nullopt once the list has ended.
+  std::optional<long long> NextPage() const;
+  // What the page just asked for brought: whether its reply was a success, how many records it
+  // carried, and how many of them were taken (well-formed and not seen before).
+  void Took(bool succeeded, std::size_t records, std::size_t taken);
+  // Whether the list was read to its end without a fault and brought at least the claimed
+  // number of records. False also when the last planned page came back full (the claim was
+  // short of the list) or when the limit cut the plan.
+  bool Complete() const;
+  long long Taken() const { return taken_; }
+
+ private:
+  long long claimed_, limit_, lastPage_, next_ = 1, taken_ = 0;
+  bool ended_ = false, incomplete_ = false;
+};
 
 class TB {
  public:
@@ -79,13 +111,22 @@ class TB {
   bool GatewayReleased();
   // The worker has ended (its notification handled or dropped, or it stopped).
   bool Finished() const { return finished_.load(); }
+  // Whether the local copy holds everything the gateway listed: user record, every group and
+  // every contact, each once. Set before the final notification, so its handler may read it.
+  // An incomplete copy is kept; the next login compares the server's total with it again.
+  bool CopyComplete() const { return complete_.load(); }
 
  private:
   void Run();
-  void Synchronise();
-  bool StoreUser(const std::vector<std::string>& columns);
+  // Whether the copy is complete (see CopyComplete); false also when the worker stopped.
+  bool Synchronise();
+  // False when the copy ends here (too few columns, or the store released); `complete` is
+  // cleared when the store refused the record.
+  bool StoreUser(const std::vector<std::string>& columns, bool& complete);
   bool SynchroniseGroups(long long total);
-  bool SynchroniseGroup(const std::vector<std::string>& group);
+  // False when the worker must not go on; `complete` is cleared when the group's contacts did
+  // not all arrive.
+  bool SynchroniseGroup(const std::vector<std::string>& group, bool& complete);
   // The reply of one request, or nullopt when the worker must not go on.
   template <typename Request>
   std::optional<std::string> Ask(Request request);
@@ -102,8 +143,12 @@ class TB {
 
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};
+  std::atomic<bool> complete_{false};
   int transportFailures_ = 0;  // worker only
   bool gaveUp_ = false;        // worker only
+  // The group ids and record_sn stored, as the store keeps them (their first 20 bytes), so that
+  // none is stored twice (worker only).
+  std::unordered_set<std::string> groupIds_, recordSns_;
 
   std::mutex mutex_;  // held by the worker for each store write
   std::condition_variable changed_;
