@@ -96,7 +96,7 @@ class FakeWindow : public vedra::ISigninWindow {
   std::vector<vedra::LoginPanelState> states;
   std::string numberText, passwordText;
   bool autoLogin = false, remember = true;
-  int clicks = 0, treeBuilds = 0, timers = 0, closeTimers = 0, restarts = 0;
+  int clicks = 0, treeBuilds = 0, timers = 0, closeTimers = 0, restarts = 0, closes = 0;
   vedra::ScreenSize screen{1920, 1080};
   std::optional<vedra::WindowGeometry> panes;
   std::string caption;
@@ -104,9 +104,14 @@ class FakeWindow : public vedra::ISigninWindow {
   std::optional<vedra::WindowGeometry> messageGeometry;
   // What building the tree does when done: the real window sends "loginSuccessLocal".
   std::function<void()> treeBuilt;
+  // Called as the panel changes state (a test presses buttons from here, mid-login).
+  std::function<void(vedra::LoginPanelState)> onState;
 
   void ShowNotice(const std::string& text) override { notices.push_back(text); }
-  void ShowLoginState(vedra::LoginPanelState state) override { states.push_back(state); }
+  void ShowLoginState(vedra::LoginPanelState state) override {
+    states.push_back(state);
+    if (onState) onState(state);
+  }
   void SetNumberText(const std::string& number) override { numberText = number; }
   void SetPasswordText(const std::string& password) override { passwordText = password; }
   bool AutoLoginTicked() const override { return autoLogin; }
@@ -124,6 +129,7 @@ class FakeWindow : public vedra::ISigninWindow {
   }
   void StartSignedInTimers() override { ++timers; }
   void StartCloseTimer() override { ++closeTimers; }
+  void CloseMainWindow() override { ++closes; }
   vedra::WindowGeometry MainWindowGeometry() const override { return mainGeometry; }
   std::optional<vedra::WindowGeometry> MessageWindowGeometry() const override {
     return messageGeometry;

@@ -1,5 +1,6 @@
 #include "signin/login_memory.h"
 
+#include "account/change_password.h"
 #include "app/global_var.h"
 #include "localdata/local_store.h"
 
@@ -50,6 +51,14 @@ std::string FlagToStore(bool autoLoginTicked, TGlobalVar& globals) {
     return loginflag::kNextStart;
   }
   return loginflag::kNone;
+}
+
+void StoreLoginPassword(TFrameLocalDataSmsGw& store, const std::string& number,
+                        const std::string& password) {
+  if (password.empty() || !PasswordFitsLocalRecord(password)) return;
+  std::string reply;
+  store.UpdateUser(number, "", "", "", "", "", "", "", "", "", "", "", "", "", password, "", "", "",
+                   "", "", "", "", "", "", reply);
 }
 
 void StoreLoginFlag(TFrameLocalDataSmsGw& store, const std::string& number,
