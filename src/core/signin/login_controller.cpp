@@ -119,13 +119,14 @@ void LoginController::ChooseSynchronisation(const SigninServices& s, const std::
     OnLoginSuccessServer();  // nothing to copy into: the panes, with an empty tree
     return;
   }
-  if (!UserRecord(*s.store, number)) {
+  const std::optional<Record> user = UserRecord(*s.store, number);
+  if (!user) {
     StartServerSynchronisation(s, number);
     return;
   }
   // The password just accepted is the one the next automatic login must send, also when it was
   // changed elsewhere and the local copy is otherwise current.
-  StoreLoginPassword(*s.store, number, s.globals->getvalue(gv::kUserPwd));
+  StoreLoginPassword(*s.store, *user, s.globals->getvalue(gv::kUserPwd));
   const std::optional<long long> serverTotal =
       s.gateway ? ListTotal(s.gateway->ListContacts("1", "1", "", number, "")) : std::nullopt;
   std::string reply;

@@ -53,12 +53,13 @@ std::string FlagToStore(bool autoLoginTicked, TGlobalVar& globals) {
   return loginflag::kNone;
 }
 
-void StoreLoginPassword(TFrameLocalDataSmsGw& store, const std::string& number,
+void StoreLoginPassword(TFrameLocalDataSmsGw& store, const Record& userRecord,
                         const std::string& password) {
+  if (userRecord.size() <= kUserPwd || userRecord[kUserPwd] == password) return;
   if (password.empty() || !PasswordFitsLocalRecord(password)) return;
   std::string reply;
-  store.UpdateUser(number, "", "", "", "", "", "", "", "", "", "", "", "", "", password, "", "", "",
-                   "", "", "", "", "", "", reply);
+  store.UpdateUser(userRecord[kUserIsdn], "", "", "", "", "", "", "", "", "", "", "", "", "",
+                   password, "", "", "", "", "", "", "", "", "", reply);
 }
 
 void StoreLoginFlag(TFrameLocalDataSmsGw& store, const std::string& number,
