@@ -33,8 +33,9 @@ using namespace std::chrono_literals;
 inline constexpr const char* kDemo = "13800138000";
 inline constexpr const char* kDemoPassword = "123456";
 inline constexpr const char* kMac = "00-1A-2B-3C-4D-5E";
-// Long enough never to end a test that works; it only keeps a broken one from hanging.
-inline constexpr auto kPatience = 60s;
+// Long enough never to end a test that works; it only keeps a broken one from hanging, well
+// below the 120 s a test case may take, so a failing wait is reported rather than killed.
+inline constexpr auto kPatience = 20s;
 
 // The main window's thread: notifications from other threads queue here until Pump runs them.
 class QueueSink : public vedra::INotificationSink {
