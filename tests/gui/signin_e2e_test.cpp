@@ -233,22 +233,25 @@ class SigninE2eTest : public QObject {
     QTest::addColumn<bool>("elsewhere");
     QTest::addColumn<QString>("notice");
     QTest::addColumn<QString>("action");
+    // The others fire the close timer at once instead (the same call, five seconds sooner).
+    QTest::addColumn<bool>("waitForTheTimer");
     const QString elsewhere = "此用户在异地登录，请确认是否为本人登录";
-    QTest::newRow("signed in elsewhere") << true << elsewhere << "";
-    QTest::newRow("no such user") << false << "无此用户"
-                                  << "";
-    QTest::newRow("signed in elsewhere, hot key hides the window") << true << elsewhere << "hotkey";
-    QTest::newRow("no such user, hot key hides and shows it again") << false << "无此用户"
-                                                                    << "hotkey twice";
-    QTest::newRow("signed in elsewhere, close box") << true << elsewhere << "close";
-    QTest::newRow("signed in elsewhere, tray click") << true << elsewhere << "tray";
-    QTest::newRow("no such user, logout") << false << "无此用户"
-                                          << "logout";
+    const QString noSuchUser = "无此用户";
+    QTest::newRow("signed in elsewhere") << true << elsewhere << "" << true;
+    QTest::newRow("no such user") << false << noSuchUser << "" << false;
+    QTest::newRow("signed in elsewhere, hot key hides the window")
+        << true << elsewhere << "hotkey" << true;
+    QTest::newRow("no such user, hot key hides and shows it again")
+        << false << noSuchUser << "hotkey twice" << false;
+    QTest::newRow("signed in elsewhere, close box") << true << elsewhere << "close" << false;
+    QTest::newRow("signed in elsewhere, tray click") << true << elsewhere << "tray" << false;
+    QTest::newRow("no such user, logout") << false << noSuchUser << "logout" << false;
   }
   void heartbeatVerdictsEndTheProgramWithoutLogout() {
     QFETCH(bool, elsewhere);
     QFETCH(QString, notice);
     QFETCH(QString, action);
+    QFETCH(bool, waitForTheTimer);
     Rig rig;
     rig.Start();
     QVERIFY(rig.SignIn());
@@ -298,11 +301,8 @@ class SigninE2eTest : public QObject {
       rig.Action("N35")->trigger();
     }
 
-    // The program ends, without Logout, and starts no new process. The first row waits for the
-    // close timer; the others fire it now (the same call, five seconds sooner).
-    if (QTest::currentDataTag() != QStringLiteral("signed in elsewhere") &&
-        !rig.shell->ShutdownDone())
-      rig.Fire("TimerClose");
+    // The program ends, without Logout, and starts no new process.
+    if (!waitForTheTimer && !rig.shell->ShutdownDone()) rig.Fire("TimerClose");
     QTRY_VERIFY_WITH_TIMEOUT(rig.shell->ShutdownDone(), 15000);
     QVERIFY(!rig.shell->RestartRequested());
     QCOMPARE(rig.Operations(), QStringList{"Heartbeat"});  // no Logout
