@@ -193,9 +193,13 @@ TEST_F(SigninLogin, PressingLoginAgainWhileALoginRunsStartsNoSecondOne) {
     // Pressed as the panel changes state and at every request's icon notification, the copy's
     // on this thread too.
     int presses = 0;
+    bool pressing = false;  // a second login that did start would press again from inside
     const auto press = [&] {
+      if (pressing) return;
+      pressing = true;
       ++presses;
       controller->Login(kDemo, kDemoPassword);
+      pressing = false;
     };
     window.onState = [&](LoginPanelState) { press(); };
     const auto handle = sink.onNotify;
