@@ -80,7 +80,6 @@ int TFormUpdatepdVedra::ShowModal() {
 }
 
 void TFormUpdatepdVedra::BitBtnUpdateClick() {
-  LabelError->clear();
   const PasswordChangeOutcome outcome = controller_.Submit(
       G(EditOldPassword->text()), G(EditNewPassword->text()), G(EditConfirmPassword->text()));
   LabelError->setText(Q(outcome.error));

@@ -25,7 +25,6 @@ class TFormUpdatepdVedra : public ShellDialog {
   QLineEdit* EditConfirmPassword;
   QLabel* LabelError;  // red: a new password the form refuses before anything is sent
 
- protected:
   // However the form closes ("修    改", "取    消", Esc, the close box), the typed passwords go.
   void done(int result) override;
 
