@@ -86,7 +86,8 @@ class PasswordChange : public DialogsFixture {
   }
   PasswordChangeOutcome Change(const std::string& old, const std::string& pwd,
                                const std::string& again) {
-    return ChangePasswordController(*world->gw, *world->store, world->globals).Submit(old, pwd, again);
+    return ChangePasswordController(*world->gw, *world->store, world->globals)
+        .Submit(old, pwd, again);
   }
 };
 
@@ -136,6 +137,48 @@ TEST_F(PasswordChange, ChangedPasswordIsWhatTheLocalRecordKeeps) {
   EXPECT_EQ(FromGbk(info.name), "王小明");
   EXPECT_EQ(info.email, "w@x.cn");
   EXPECT_EQ(info.phone, "010-1");
+}
+
+// The local record keeps 20 bytes of password. A longer one used to be sent, reported as
+// changed and stored cut, and every automatic login after it was refused: it is refused in the
+// form before anything is sent, and what is accepted is kept whole on both sides.
+TEST_F(PasswordChange, NewPasswordMustFitTheLocalRecord) {
+  const std::string ascii20 = "abcdefghij0123456789";
+  const std::string chinese10 = ToGbk("一二三四五六七八九十");
+  const struct {
+    const char* what;
+    std::string password;  // GBK
+    bool accepted;
+  } cases[] = {
+      {"20 ASCII characters", ascii20, true},
+      {"21 ASCII characters", ascii20 + "x", false},
+      {"10 Chinese characters, 20 bytes", chinese10, true},
+      {"11 Chinese characters, 22 bytes", chinese10 + ToGbk("零"), false},
+      {"19 ASCII and one Chinese character, 21 bytes", ascii20.substr(1) + ToGbk("汉"), false},
+  };
+  std::string current = "123456";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    world->sim->ClearRequests();
+    const PasswordChangeOutcome outcome = Change(current, c.password, c.password);
+    EXPECT_EQ(outcome.clearAndClose, c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(FromGbk(outcome.notice), "密码修改成功");
+      EXPECT_EQ(outcome.error, "");
+      current = c.password;
+    } else {
+      EXPECT_EQ(outcome.notice, "");  // no notice that could read as a change
+      EXPECT_EQ(FromGbk(outcome.error), "新密码太长：最多20个字母或数字，或10个汉字");
+      EXPECT_TRUE(world->sim->Requests().empty());
+    }
+    // The local copy and the server's agree, whole, and the gateway takes it.
+    EXPECT_EQ(LocalPassword(), current);
+    EXPECT_EQ(world->sim->Sql("SELECT password FROM subscribers WHERE user_isdn = '" +
+                              std::string(kNumber) + "'")[0][0],
+              current);
+    EXPECT_EQ(world->gw->Login(kNumber, LocalPassword(), "00-11-22-33-44-55").substr(0, 8),
+              "00000000");
+  }
 }
 
 #if __has_include("signin/login_memory.h")

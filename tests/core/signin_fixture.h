@@ -33,8 +33,9 @@ using namespace std::chrono_literals;
 inline constexpr const char* kDemo = "13800138000";
 inline constexpr const char* kDemoPassword = "123456";
 inline constexpr const char* kMac = "00-1A-2B-3C-4D-5E";
-// Long enough never to end a test that works; it only keeps a broken one from hanging.
-inline constexpr auto kPatience = 60s;
+// Long enough never to end a test that works; it only keeps a broken one from hanging, well
+// below the 120 s a test case may take, so a failing wait is reported rather than killed.
+inline constexpr auto kPatience = 20s;
 
 // The main window's thread: notifications from other threads queue here until Pump runs them.
 class QueueSink : public vedra::INotificationSink {
@@ -96,7 +97,7 @@ class FakeWindow : public vedra::ISigninWindow {
   std::vector<vedra::LoginPanelState> states;
   std::string numberText, passwordText;
   bool autoLogin = false, remember = true;
-  int clicks = 0, treeBuilds = 0, timers = 0, closeTimers = 0, restarts = 0;
+  int clicks = 0, treeBuilds = 0, timers = 0, closeTimers = 0, restarts = 0, closes = 0;
   vedra::ScreenSize screen{1920, 1080};
   std::optional<vedra::WindowGeometry> panes;
   std::string caption;
@@ -104,9 +105,14 @@ class FakeWindow : public vedra::ISigninWindow {
   std::optional<vedra::WindowGeometry> messageGeometry;
   // What building the tree does when done: the real window sends "loginSuccessLocal".
   std::function<void()> treeBuilt;
+  // Called as the panel changes state (a test presses buttons from here, mid-login).
+  std::function<void(vedra::LoginPanelState)> onState;
 
   void ShowNotice(const std::string& text) override { notices.push_back(text); }
-  void ShowLoginState(vedra::LoginPanelState state) override { states.push_back(state); }
+  void ShowLoginState(vedra::LoginPanelState state) override {
+    states.push_back(state);
+    if (onState) onState(state);
+  }
   void SetNumberText(const std::string& number) override { numberText = number; }
   void SetPasswordText(const std::string& password) override { passwordText = password; }
   bool AutoLoginTicked() const override { return autoLogin; }
@@ -124,6 +130,7 @@ class FakeWindow : public vedra::ISigninWindow {
   }
   void StartSignedInTimers() override { ++timers; }
   void StartCloseTimer() override { ++closeTimers; }
+  void CloseMainWindow() override { ++closes; }
   vedra::WindowGeometry MainWindowGeometry() const override { return mainGeometry; }
   std::optional<vedra::WindowGeometry> MessageWindowGeometry() const override {
     return messageGeometry;

@@ -165,6 +165,134 @@ TEST_F(SigninLogin, SavedGeometryIsUsedAndTheNumberMovesToTheEndOrLeaves) {
             (std::vector<std::string>{"13900000001", "13900000002"}));
 }
 
+// The login button, Enter in a box or the automatic login's queued click can arrive while a
+// login runs: during the check, during the local-copy check or the copy, or once signed in. None
+// may start a second login (a second Login, a second copy, a second tree).
+TEST_F(SigninLogin, PressingLoginAgainWhileALoginRunsStartsNoSecondOne) {
+  const struct {
+    const char* what;
+    bool localCopyCurrent;
+  } cases[] = {
+      {"first login, the server copied", false},
+      {"next login, the local copy current", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string reply;
+    store->DeleteUser(kDemo, reply);
+    store->DeleteGroup(kDemo, "", reply);
+    store->DeleteContact(kDemo, "", "", "", reply);
+    if (c.localCopyCurrent) {
+      NewController();
+      SignIn(kDemo, kDemoPassword);
+      ASSERT_TRUE(controller->PanesShown());
+    }
+    NewController();
+    ClearLog();
+    sim->SetFault(gwsim::Fault::Delay, 20);  // the copy is still running when pressed again
+    // Pressed as the panel changes state and at every request's icon notification, the copy's
+    // on this thread too.
+    int presses = 0;
+    bool pressing = false;  // a second login that did start would press again from inside
+    const auto press = [&] {
+      if (pressing) return;
+      pressing = true;
+      ++presses;
+      controller->Login(kDemo, kDemoPassword);
+      pressing = false;
+    };
+    window.onState = [&](LoginPanelState) { press(); };
+    const auto handle = sink.onNotify;
+    sink.onNotify = [&, handle](int code, const std::string& keyword) {
+      if (keyword == notify::kIconColor || keyword == notify::kIconBlack) press();
+      handle(code, keyword);
+    };
+    SignIn(kDemo, kDemoPassword);
+    sim->SetFault(gwsim::Fault::None);
+    ASSERT_TRUE(controller->PanesShown());
+    window.onState = nullptr;
+    controller->Login(kDemo, kDemoPassword);  // signed in: the panel is gone
+    // Checking, loading, the check's and the total's requests, and the copy's when it ran.
+    EXPECT_GE(presses, c.localCopyCurrent ? 4 : 5);
+
+    const auto log = Logged();
+    EXPECT_EQ(OfOperation(log, "Login").size(), 1u);
+    EXPECT_EQ(OfOperation(log, "FetchUserInfo").size(), c.localCopyCurrent ? 0u : 1u);
+    EXPECT_EQ(window.states,
+              (std::vector<LoginPanelState>{LoginPanelState::Checking, LoginPanelState::Loading}));
+    EXPECT_EQ(window.treeBuilds, 1);
+    EXPECT_EQ(window.timers, 1);
+    EXPECT_TRUE(window.notices.empty());
+    EXPECT_EQ(LocalContacts(kDemo),
+              ServerCount("SELECT count(*) FROM contacts WHERE owner_isdn = '13800138000'"));
+  }
+}
+
+// The automatic login sends the password stored in the user record. Each successful login stores
+// the password it used, so a password changed elsewhere works again after one manual login, and
+// the next start signs in by itself. It used to be stored only when the copy was fetched again.
+TEST_F(SigninLogin, EachSuccessfulLoginStoresThePasswordTheAutomaticLoginSends) {
+  const std::string long21 = "abcdefghij0123456789x";
+  const struct {
+    const char* what;
+    std::string changedTo;  // elsewhere, on the server
+    bool serverTotalChanged;
+    std::string stored;  // after the manual login with the new password
+    const char* autoLoginNotice;
+  } cases[] = {
+      {"local copy current", "654321", false, "654321", ""},
+      {"local copy fetched again", "777777", true, "777777", ""},
+      {"Chinese, 20 bytes", Text("一二三四五六七八九十"), false, Text("一二三四五六七八九十"), ""},
+      // The record cannot keep it: never a cut one. The old one stays, and is refused.
+      {"21 bytes, local copy current", long21, false, "123456", "现有密码不正确"},
+      // The copy leaves the password out: the automatic login asks for it.
+      {"21 bytes, local copy fetched again", long21, true, "", "请输入您的手机号或者密码"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Signed in with "123456", "自动登录" ticked, the program closed.
+    sim->Sql("UPDATE subscribers SET password = '123456' WHERE user_isdn = '13800138000'");
+    std::string reply;
+    store->DeleteUser(kDemo, reply);
+    NewController();
+    SignIn(kDemo, "123456");
+    ASSERT_TRUE(controller->PanesShown());
+    window.autoLogin = true;
+    controller->SaveUserRecord();
+    ASSERT_EQ(LocalUsers(kDemo).at(0).at(12), "123456");
+
+    // Changed elsewhere; this start's automatic login is refused, the user types the new one.
+    sim->Sql("UPDATE subscribers SET password = '" + c.changedTo +
+             "' WHERE user_isdn = '13800138000'");
+    if (c.serverTotalChanged)
+      sim->Sql(
+          "INSERT INTO contacts (group_id, owner_isdn, member_isdn, member_name, record_time) "
+          "SELECT group_id, owner_isdn, '13711112222', 'new', '20240105093000' FROM "
+          "contact_groups WHERE owner_isdn = '13800138000' LIMIT 1");
+    NewController();
+    ASSERT_TRUE(controller->TryAutomaticLogin().attempt);
+    SignIn(window.numberText, window.passwordText);
+    ASSERT_FALSE(controller->PanesShown());
+    NewController();
+    window.autoLogin = true;
+    SignIn(kDemo, c.changedTo);
+    ASSERT_TRUE(controller->PanesShown());
+    EXPECT_EQ(LocalUsers(kDemo).at(0).at(12), c.stored);
+    controller->SaveUserRecord();
+
+    // The next start.
+    NewController();
+    ASSERT_TRUE(controller->TryAutomaticLogin().attempt);
+    EXPECT_EQ(window.passwordText, c.stored);
+    SignIn(window.numberText, window.passwordText);
+    EXPECT_EQ(controller->PanesShown(), std::string(c.autoLoginNotice).empty());
+    std::vector<std::string> notices;
+    for (const std::string& n : window.notices) notices.push_back(Utf8(n));
+    EXPECT_EQ(notices, c.autoLoginNotice[0] ? std::vector<std::string>{c.autoLoginNotice}
+                                            : std::vector<std::string>{});
+  }
+}
+
 TEST_F(SigninLogin, AKeywordBeforeASuccessfulCheckShowsNothing) {
   controller->OnLoginSuccessLocal();
   controller->OnLoginSuccessServer();

@@ -200,5 +200,49 @@ TEST_F(SigninSession, SigningInElsewhereEndsThisSessionWithoutLogout) {
   EXPECT_TRUE(globals.equals(gv::kLogout, gv::kNoLogout));
 }
 
+// After the verdict the program ends, whatever the user does in the five seconds: the hot key
+// that hides the window clears "Closeflag" (the close timer used to close it into the tray, and
+// the client stayed up without heartbeats), and logout, re-login or cancel would start a new
+// process that signs in again. None sends `Logout`, none restarts, none asks for a login at the
+// next start.
+TEST_F(SigninSession, AfterTheHeartbeatsVerdictTheProgramEndsWhateverTheUserDoes) {
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    int closesBeforeTheTimer;
+  } cases[] = {
+      {"nothing", [] {}, 0},
+      {"the hot key hides the window", [this] { globals.setvalue(gv::kCloseflag, ""); }, 0},
+      {"logout", [this] { controller->Logout(); }, 1},
+      {"re-login", [this] { controller->Relogin(); }, 1},
+      {"cancel", [this] { controller->CancelLogin(); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewController();
+    SignIn(kDemo, kDemoPassword);
+    ASSERT_TRUE(controller->PanesShown());
+    window.autoLogin = false;
+    ASSERT_EQ(gateway->Login(kDemo, kDemoPassword, "00-00-00-00-00-01"), "00000000|");
+    ClearLog();
+    controller->HeartbeatTick();
+    ASSERT_EQ(window.closeTimers, 1);
+    ASSERT_TRUE(controller->SignedOut());
+
+    c.act();
+    EXPECT_EQ(window.closes, c.closesBeforeTheTimer);
+    controller->CloseAfterSignOut();  // the close timer, five seconds after the verdict
+    EXPECT_GE(window.closes, 1);
+    EXPECT_EQ(window.restarts, 0);
+    EXPECT_TRUE(globals.equals(gv::kCloseflag, gv::kCloseflagSet));  // the close ends the program
+    EXPECT_TRUE(globals.equals(gv::kLogout, gv::kNoLogout));         // without Logout
+    // What the shutdown then saves: no login at the next start.
+    controller->SaveUserRecord();
+    EXPECT_EQ(StoredFlag(kDemo), "0");
+    EXPECT_EQ(globals.getvalue(gv::kReglogin), "");
+    EXPECT_TRUE(OfOperation(Logged(), "Logout").empty());
+  }
+}
+
 }  // namespace
 #endif

@@ -1,6 +1,5 @@
 // The sign-up wizard, the change-password form and the user pop-up, offscreen.
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -10,6 +9,7 @@
 #include "account/register_form.h"
 #include "account/user_info_popup.h"
 #include "dialogs_fixture.h"
+#include "gbk.h"
 
 using namespace vedra;
 using namespace dialogtest;
@@ -140,6 +140,91 @@ class AccountFormsTest : public QObject {
     QCOMPARE(QString::fromStdString(QueryRecords(reply)->at(0).at(12)), QStringLiteral("654321"));
   }
 
+  // The local record keeps 20 bytes of password: a longer new one is refused in the red label
+  // before anything is sent (it used to be reported changed and stored cut).
+  void newPasswordLongerThanTheRecordKeeps_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("20 ASCII") << "abcdefghij0123456789" << true;
+    QTest::newRow("21 ASCII") << "abcdefghij0123456789x" << false;
+    QTest::newRow("10 Chinese, 20 bytes") << "一二三四五六七八九十" << true;
+    QTest::newRow("11 Chinese, 22 bytes") << "一二三四五六七八九十零" << false;
+    QTest::newRow("19 ASCII and 1 Chinese") << "bcdefghij0123456789汉" << false;
+  }
+  void newPasswordLongerThanTheRecordKeeps() {
+    QFETCH(QString, password);
+    QFETCH(bool, accepted);
+    std::string reply;
+    world->store->InsertUser(kNumber, "", "", "", "", "", "", "", "", "", "", "", "", "", "123456",
+                             "1", "", "", "", "", "", "", "", "", reply);
+    TFormUpdatepdVedra form(*world->gw, *world->store, world->globals);
+    form.show();
+    Type(&form, "EditOldPassword", "123456");
+    Type(&form, "EditNewPassword", password);
+    Type(&form, "EditConfirmPassword", password);
+    world->sim->ClearRequests();
+    Click(&form, "BitBtnUpdate");
+    world->store->QueryUser(kNumber, "", "", "", reply);
+    const QString stored = vedra::Q(QueryRecords(reply)->at(0).at(12));
+    if (accepted) {
+      QCOMPARE(NoticeText(), QStringLiteral("密码修改成功"));
+      QCOMPARE(Error(&form), QString());
+      QVERIFY(!form.isVisible());
+      QCOMPARE(stored, password);  // whole
+    } else {
+      QCOMPARE(Error(&form), QStringLiteral("新密码太长：最多20个字母或数字，或10个汉字"));
+      QVERIFY(Child<QLabel>(&form, "LabelError")->isVisible());
+      QCOMPARE(NoticeText(), QString());
+      QVERIFY(form.isVisible());
+      QVERIFY(world->sim->Requests().empty());
+      QCOMPARE(stored, QStringLiteral("123456"));
+      QCOMPARE(form.EditNewPassword->text(), password);  // kept for correcting
+      // A shorter one then goes through, and the label is cleared.
+      Type(&form, "EditNewPassword", "654321");
+      Type(&form, "EditConfirmPassword", "654321");
+      Click(&form, "BitBtnUpdate");
+      QCOMPARE(NoticeText(), QStringLiteral("密码修改成功"));
+      QCOMPARE(Error(&form), QString());
+    }
+  }
+
+  // However the form is closed, the typed passwords and the red label go; the form lives for the
+  // whole run and the next opening must not show them.
+  void closingTheFormClearsThePasswords_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << "esc";
+    QTest::newRow("close box") << "close";
+    QTest::newRow("取    消") << "cancel";
+    QTest::newRow("Esc after a refusal") << "refused";
+  }
+  void closingTheFormClearsThePasswords() {
+    QFETCH(QString, how);
+    TFormUpdatepdVedra form(*world->gw, *world->store, world->globals);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Type(&form, "EditOldPassword", "123456");
+    Type(&form, "EditNewPassword", how == "refused" ? "abcdefghij0123456789x" : "654321");
+    Type(&form, "EditConfirmPassword", how == "refused" ? "abcdefghij0123456789x" : "654321");
+    if (how == "refused") {
+      Click(&form, "BitBtnUpdate");
+      QVERIFY(!Error(&form).isEmpty());
+    }
+    if (how == "esc" || how == "refused") {
+      QTest::keyClick(form.EditNewPassword, Qt::Key_Escape);
+    } else if (how == "close") {
+      form.close();
+    } else {
+      Click(&form, "BitBtnCancel");
+    }
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+    form.show();
+    QCOMPARE(form.EditOldPassword->text(), QString());
+    QCOMPARE(form.EditNewPassword->text(), QString());
+    QCOMPARE(form.EditConfirmPassword->text(), QString());
+    QCOMPARE(Error(&form), QString());
+  }
+
   void popupButtonsOpenTheirFunctions() {
     TFormUserInfo popup(UserInfoText{kNumber, ToGbk("王小明"), "010-1", "w@x.cn"});
     QCOMPARE(Child<QLabel>(&popup, "LabelName")->text(), QStringLiteral("王小明"));
@@ -161,11 +246,18 @@ class AccountFormsTest : public QObject {
     UserPopupHover hover(picture, [] { return UserInfoText{kNumber, "", "", ""}; });
     hover.SetPointerProbe([&](QWidget*) { return pointerOnPopup; });
 
-    // Less than a second on the picture shows nothing.
+    // Less than a second on the picture shows nothing: the pop-up waits for a one-second timer
+    // that leaving stops.
     QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    auto* exist = hover.findChild<QTimer*>("TimerUserInfoExist");
+    auto* tick = hover.findChild<QTimer*>("TimerUserInfo");
     QApplication::sendEvent(picture, &enter);
+    QVERIFY(exist->isActive());
+    QCOMPARE(exist->interval(), 1000);
+    QVERIFY(exist->isSingleShot());
     QApplication::sendEvent(picture, &leave);
-    QTest::qWait(1300);
+    QVERIFY(!exist->isActive());
+    QVERIFY(!tick->isActive());
     QVERIFY(!hover.popup());
 
     QApplication::sendEvent(picture, &enter);
@@ -173,20 +265,25 @@ class AccountFormsTest : public QObject {
     QPointer<TFormUserInfo> popup = hover.popup();
     QCOMPARE(popup->pos(), picture->mapToGlobal(QPoint(0, 0)) - QPoint(280, 0));
 
-    // The pointer moves from the picture onto the pop-up: it stays.
+    // The pointer moves from the picture onto the pop-up: its pointer check keeps it.
+    auto* check = popup->findChild<QTimer*>("TimerCheck");
+    auto* close = popup->findChild<QTimer*>("TimerClose");
     pointerOnPopup = true;
     QApplication::sendEvent(picture, &leave);
-    QTest::qWait(900);
+    QVERIFY(!tick->isActive());
+    QVERIFY(check->isActive());
+    QMetaObject::invokeMethod(check, "timeout");
     QVERIFY(popup);
     QVERIFY(!popup->Closing());
 
-    // ... and leaves it: closed half a second later.
+    // ... and leaves it: the check starts the half-second close, which closes it.
     pointerOnPopup = false;
-    QTRY_VERIFY(popup && popup->Closing());
-    QElapsedTimer closing;
-    closing.start();
-    QTRY_VERIFY(!popup);
-    QVERIFY(closing.elapsed() >= 400);
+    QMetaObject::invokeMethod(check, "timeout");
+    QVERIFY(popup && popup->Closing());
+    QCOMPARE(close->interval(), 500);
+    QVERIFY(close->isSingleShot());
+    QVERIFY(popup->isVisible());  // not at once
+    QTRY_VERIFY_WITH_TIMEOUT(!popup, 10000);
   }
 
  private:

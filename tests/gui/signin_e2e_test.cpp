@@ -4,6 +4,9 @@
 // heartbeat's forced sign-outs.
 #include <QApplication>
 #include <QCheckBox>
+#include <QSystemTrayIcon>
+
+#include "shell/shell_behaviour.h"
 
 #include "signin_e2e_rig.h"
 
@@ -223,15 +226,32 @@ class SigninE2eTest : public QObject {
     QCOMPARE(rig.panel()->numberBox()->currentText(), QString(kDemo));
   }
 
+  // After the verdict the program ends five seconds later, whatever the user does meanwhile. The
+  // show/hide hot key used to send the window to the tray for good: the close timer then only
+  // hid it again, and the client stayed up without heartbeats, signed out by the server.
   void heartbeatVerdictsEndTheProgramWithoutLogout_data() {
     QTest::addColumn<bool>("elsewhere");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("signed in elsewhere") << true << "此用户在异地登录，请确认是否为本人登录";
-    QTest::newRow("no such user") << false << "无此用户";
+    QTest::addColumn<QString>("action");
+    // The others fire the close timer at once instead (the same call, five seconds sooner).
+    QTest::addColumn<bool>("waitForTheTimer");
+    const QString elsewhere = "此用户在异地登录，请确认是否为本人登录";
+    const QString noSuchUser = "无此用户";
+    QTest::newRow("signed in elsewhere") << true << elsewhere << "" << true;
+    QTest::newRow("no such user") << false << noSuchUser << "" << false;
+    QTest::newRow("signed in elsewhere, hot key hides the window")
+        << true << elsewhere << "hotkey" << true;
+    QTest::newRow("no such user, hot key hides and shows it again")
+        << false << noSuchUser << "hotkey twice" << false;
+    QTest::newRow("signed in elsewhere, close box") << true << elsewhere << "close" << false;
+    QTest::newRow("signed in elsewhere, tray click") << true << elsewhere << "tray" << false;
+    QTest::newRow("no such user, logout") << false << noSuchUser << "logout" << false;
   }
   void heartbeatVerdictsEndTheProgramWithoutLogout() {
     QFETCH(bool, elsewhere);
     QFETCH(QString, notice);
+    QFETCH(QString, action);
+    QFETCH(bool, waitForTheTimer);
     Rig rig;
     rig.Start();
     QVERIFY(rig.SignIn());
@@ -261,12 +281,101 @@ class SigninE2eTest : public QObject {
     QCOMPARE(Mydmloader::g(gv::kCloseflag), std::string(gv::kCloseflagSet));
     QVERIFY(rig.Timer("TimerHeart")->isActive());  // left running; the close comes first
 
-    // The close timer closes the window for real, by itself.
-    QTRY_VERIFY_WITH_TIMEOUT(rig.shell->ShutdownDone(), kPatienceMs);
+    // What the user does within the five seconds.
+    ShellBehaviour* shell = rig.w->shell();
+    if (action.startsWith("hotkey")) {
+      emit shell->hotKeys().activated(HotKeyAction::ShowHideMain);
+      QVERIFY(!rig.shell->ShutdownDone());
+      QTRY_VERIFY_WITH_TIMEOUT(!rig.w->isVisible() || rig.w->isMinimized(), 5000);  // to the tray
+      QCOMPARE(Mydmloader::g(gv::kCloseflag), std::string());
+      if (action == "hotkey twice") {
+        emit shell->hotKeys().activated(HotKeyAction::ShowHideMain);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.w->isVisible() && !rig.w->isMinimized(), 5000);
+      }
+    } else if (action == "close") {
+      rig.w->close();
+      QVERIFY(rig.shell->ShutdownDone());  // at once
+    } else if (action == "tray") {
+      shell->TrayActivated(QSystemTrayIcon::Trigger);
+    } else if (action == "logout") {
+      rig.Action("N35")->trigger();
+    }
+
+    // The program ends, without Logout, and starts no new process.
+    if (!waitForTheTimer && !rig.shell->ShutdownDone()) rig.Fire("TimerClose");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.shell->ShutdownDone(), 15000);
     QVERIFY(!rig.shell->RestartRequested());
     QCOMPARE(rig.Operations(), QStringList{"Heartbeat"});  // no Logout
     rig.Stop();
     QCOMPARE(rig.StoredFlag(), std::string("0"));
+  }
+
+  // The login button, Enter in a box and the automatic login's click can all arrive while a login
+  // runs; only one login may come of them (one Login, one copy, one tree).
+  void loginPressedAgainWhileALoginRunsStartsNoSecondOne() {
+    Rig rig;
+    rig.Start();
+    QVERIFY(rig.SignIn());
+    rig.Action("N39")->setChecked(true);  // the next start signs in by itself
+    rig.Stop();
+    // A contact added elsewhere: the next login copies everything again, slowly.
+    rig.sim->Sql(
+        "INSERT INTO contacts (group_id, owner_isdn, member_isdn, member_name) SELECT "
+        "group_id, owner_isdn, '13700000001', 'x' FROM contact_groups LIMIT 1");
+    rig.sim->SetFault(gwsim::Fault::Delay, 30);
+    rig.ClearLog();
+
+    // The automatic login's click runs as the window comes up; the user presses Enter as well.
+    rig.Start();
+    QCOMPARE(rig.panel()->passwordBox()->text(), QString(kDemoPassword));
+    QTest::keyClick(rig.panel()->passwordBox(), Qt::Key_Return);
+    QVERIFY(rig.panel()->state() != LoginPanel::State::Idle);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.panel()->state(), LoginPanel::State::Loading, 20000);
+    // During the copy: the button (hidden behind the progress panel) and Enter again.
+    rig.panel()->loginButton()->click();
+    QTest::keyClick(rig.panel()->passwordBox(), Qt::Key_Return);
+    QVERIFY(rig.WaitSignedIn());
+    rig.sim->SetFault(gwsim::Fault::None);
+    rig.panel()->loginButton()->click();  // signed in: nothing
+
+    RunDueEvents();
+    const QStringList asked = rig.Operations();
+    QCOMPARE(asked.count("Login"), 1);
+    QCOMPARE(asked.count("FetchUserInfo"), 1);
+    QCOMPARE(rig.recorder->Keywords(), (QStringList{"loginSuccessServer", "loginSuccessLocal"}));
+    const int serverContacts = static_cast<int>(rig.ServerCount(
+        "SELECT count(*) FROM contacts WHERE owner_isdn = '" + std::string(kDemo) + "'"));
+    QCOMPARE(static_cast<int>(rig.LocalContacts().size()), serverContacts);
+    QCOMPARE(rig.TreeLines().size(), rig.LocalGroupCount() + serverContacts);
+  }
+
+  // The window's place and size are saved at the end of a run and come back at the next login;
+  // top and left differ, so a swap between them cannot pass.
+  void savedWindowPlaceComesBackAfterARestart_data() {
+    QTest::addColumn<QRect>("place");  // the frame's left and top, the client area's size
+    QTest::newRow("right") << QRect(333, 21, 290, 560);
+    QTest::newRow("left") << QRect(57, 34, 270, 575);
+  }
+  void savedWindowPlaceComesBackAfterARestart() {
+    QFETCH(QRect, place);
+    Rig rig;
+    rig.Start();
+    QVERIFY(rig.SignIn());
+    rig.w->resize(place.size());
+    rig.w->move(place.topLeft());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.w->frameGeometry().topLeft(), place.topLeft(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.w->size(), place.size(), 5000);
+    rig.Stop();
+    const auto user = rig.LocalUsers().at(0);
+    QCOMPARE(
+        std::vector<std::string>(user.begin() + 14, user.begin() + 18),
+        (std::vector<std::string>{std::to_string(place.width()), std::to_string(place.height()),
+                                  std::to_string(place.top()), std::to_string(place.left())}));
+
+    rig.Start();
+    QVERIFY(rig.SignIn());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.w->frameGeometry().topLeft(), place.topLeft(), 5000);
+    QCOMPARE(rig.w->size(), place.size());
   }
 };
 

@@ -12,7 +12,13 @@ class TGlobalVar;
 struct PasswordChangeOutcome {
   std::string notice;  // empty: none
   bool clearAndClose = false;
+  std::string error;  // the form's red label; nothing was sent. Empty: none
 };
+
+// Whether the local user record keeps `password` (GBK) whole: its `user_pwd` column holds 20
+// bytes, 20 ASCII characters or 10 Chinese ones. A longer password would be stored cut, and
+// every automatic login would then send the cut one and be refused.
+bool PasswordFitsLocalRecord(const std::string& password);
 
 class ChangePasswordController {
  public:

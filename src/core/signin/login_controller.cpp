@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "account/change_password.h"
 #include "app/global_var.h"
 #include "app/shell_controller.h"
 #include "gateway/command_codes.h"
@@ -118,10 +119,14 @@ void LoginController::ChooseSynchronisation(const SigninServices& s, const std::
     OnLoginSuccessServer();  // nothing to copy into: the panes, with an empty tree
     return;
   }
-  if (!UserRecord(*s.store, number)) {
+  const std::optional<Record> user = UserRecord(*s.store, number);
+  if (!user) {
     StartServerSynchronisation(s, number);
     return;
   }
+  // The password just accepted is the one the next automatic login must send, also when it was
+  // changed elsewhere and the local copy is otherwise current.
+  StoreLoginPassword(*s.store, *user, s.globals->getvalue(gv::kUserPwd));
   const std::optional<long long> serverTotal =
       s.gateway ? ListTotal(s.gateway->ListContacts("1", "1", "", number, "")) : std::nullopt;
   std::string reply;
@@ -149,7 +154,10 @@ void LoginController::StartServerSynchronisation(const SigninServices& s,
     OnLoginSuccessServer();
     return;
   }
-  const SyncAccount account{number, s.globals->getvalue(gv::kUserPwd),
+  // The copy stores the password with the user record; one the record cannot keep whole is left
+  // out rather than cut (the automatic login then asks for it instead of sending a wrong one).
+  const std::string password = s.globals->getvalue(gv::kUserPwd);
+  const SyncAccount account{number, PasswordFitsLocalRecord(password) ? password : std::string(),
                             s.globals->getvalue(gv::kUserFlag)};
   try {
     sync_ = syncFactory_(*s.gateway, *s.store, account);
@@ -235,7 +243,8 @@ void LoginController::Logout() {
 }
 
 void LoginController::Relogin() {
-  if (const SigninServices s = services_(); s.globals)
+  // After a forced sign-out no login of the next start is asked for.
+  if (const SigninServices s = services_(); s.globals && !signedOut_)
     s.globals->setvalue(gv::kReglogin, "reglogin");
   Leave();
 }
@@ -246,6 +255,12 @@ void LoginController::CancelLogin() {
 }
 
 void LoginController::Leave() {
+  if (signedOut_) {
+    // The server has signed this client out: a new process would only sign in again (and,
+    // signed in elsewhere, push the other session out), so the program simply ends.
+    CloseAfterSignOut();
+    return;
+  }
   leaving_ = true;
   StopSynchronisation();
   window_.RestartProgram();
@@ -265,6 +280,19 @@ void LoginController::HeartbeatTick() {
   s.globals->setvalue(gv::kCloseflag, gv::kCloseflagSet);
   s.globals->setvalue(gv::kLogout, gv::kNoLogout);
   window_.StartCloseTimer();
+}
+
+void LoginController::CloseAfterSignOut() {
+  if (!signedOut_) return;
+  // Set again: the five seconds may have cleared them (the hot key that hides the window clears
+  // "Closeflag"), and the close must end the program without `Logout`.
+  if (const SigninServices s = services_(); s.globals) {
+    s.globals->setvalue(gv::kCloseflag, gv::kCloseflagSet);
+    s.globals->setvalue(gv::kLogout, gv::kNoLogout);
+  }
+  leaving_ = true;
+  StopSynchronisation();
+  window_.CloseMainWindow();
 }
 
 void LoginController::SendLogout() {

@@ -81,8 +81,14 @@ class LoginController {
   void Relogin();
   void CancelLogin();
 
-  // The heartbeat timer's tick (every 60 s once signed in).
+  // The heartbeat timer's tick (every 60 s once signed in). The gateway's verdict "signed in
+  // elsewhere" or "no such user" shows its notice and starts the five-second close timer.
   void HeartbeatTick();
+  // The close timer after such a verdict: the program ends, whatever the user did in the five
+  // seconds (the show/hide hot key clears "Closeflag" to send the window to the tray). Logout,
+  // re-login and cancel after the verdict end it at once, without the restart.
+  void CloseAfterSignOut();
+  bool SignedOut() const { return signedOut_; }
 
   // Shutdown: the `Logout` request (the shell sends it only after a successful login), then the
   // login flag and the window geometry. The save first stops a synchroniser still running.

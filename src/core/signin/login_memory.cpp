@@ -1,5 +1,6 @@
 #include "signin/login_memory.h"
 
+#include "account/change_password.h"
 #include "app/global_var.h"
 #include "localdata/local_store.h"
 
@@ -50,6 +51,15 @@ std::string FlagToStore(bool autoLoginTicked, TGlobalVar& globals) {
     return loginflag::kNextStart;
   }
   return loginflag::kNone;
+}
+
+void StoreLoginPassword(TFrameLocalDataSmsGw& store, const Record& userRecord,
+                        const std::string& password) {
+  if (userRecord.size() <= kUserPwd || userRecord[kUserPwd] == password) return;
+  if (password.empty() || !PasswordFitsLocalRecord(password)) return;
+  std::string reply;
+  store.UpdateUser(userRecord[kUserIsdn], "", "", "", "", "", "", "", "", "", "", "", "", "",
+                   password, "", "", "", "", "", "", "", "", "", reply);
 }
 
 void StoreLoginFlag(TFrameLocalDataSmsGw& store, const std::string& number,

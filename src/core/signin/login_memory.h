@@ -32,6 +32,12 @@ AutomaticLogin FindAutomaticLogin(TFrameLocalDataSmsGw& store);
 // (which is then cleared), else "0".
 std::string FlagToStore(bool autoLoginTicked, TGlobalVar& globals);
 
+// The password the next automatic login sends: the one of the last successful login, stored
+// whole (UpdateUser of the record's number with only `user_pwd`) when the record keeps it whole
+// and holds another one, else left as it is rather than cut into one the gateway refuses.
+void StoreLoginPassword(TFrameLocalDataSmsGw& store, const Record& userRecord,
+                        const std::string& password);
+
 // UpdateUser of `number` with only the flag, and with only the geometry columns.
 void StoreLoginFlag(TFrameLocalDataSmsGw& store, const std::string& number,
                     const std::string& flag);

@@ -46,8 +46,12 @@ class ISigninWindow {
   virtual void ShowWorkingPanes(const WindowGeometry& geometry, const std::string& caption) = 0;
   // The heartbeat timer (60 s) and the one-shot update timer (10 s).
   virtual void StartSignedInTimers() = 0;
-  // Closes the main window five seconds from now (after a forced sign-out notice).
+  // Calls LoginController::CloseAfterSignOut five seconds from now (after a forced sign-out
+  // notice).
   virtual void StartCloseTimer() = 0;
+  // Closes the main window; with "Closeflag" set the program ends (without it the window goes
+  // to the tray).
+  virtual void CloseMainWindow() = 0;
   // The main window's geometry now, and that of the "Func_msgnew" window when one exists.
   virtual WindowGeometry MainWindowGeometry() const = 0;
   virtual std::optional<WindowGeometry> MessageWindowGeometry() const = 0;

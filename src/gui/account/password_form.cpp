@@ -50,6 +50,8 @@ TFormUpdatepdVedra::TFormUpdatepdVedra(TFrameTcpSmsGw& gateway, TFrameLocalDataS
   form->addRow(QStringLiteral("新密码"), EditNewPassword);
   form->addRow(QStringLiteral("确认密码"), EditConfirmPassword);
 
+  LabelError = MakeErrorLabel(this);
+
   auto* update = MakeButton(QStringLiteral("修    改"), "BitBtnUpdate", this);
   auto* cancel = MakeButton(QStringLiteral("取    消"), "BitBtnCancel", this);
   update->setDefault(true);
@@ -64,6 +66,7 @@ TFormUpdatepdVedra::TFormUpdatepdVedra(TFrameTcpSmsGw& gateway, TFrameLocalDataS
   layout->addWidget(heading, 0, Qt::AlignHCenter);
   layout->addSpacing(8);
   layout->addLayout(form);
+  layout->addWidget(LabelError);
   layout->addStretch();
   layout->addLayout(buttons);
 
@@ -79,22 +82,23 @@ int TFormUpdatepdVedra::ShowModal() {
 void TFormUpdatepdVedra::BitBtnUpdateClick() {
   const PasswordChangeOutcome outcome = controller_.Submit(
       G(EditOldPassword->text()), G(EditNewPassword->text()), G(EditConfirmPassword->text()));
+  LabelError->setText(Q(outcome.error));
   if (!outcome.notice.empty()) ShowNotice(outcome.notice);
-  if (outcome.clearAndClose) {
-    ClearBoxes();
-    accept();
-  }
+  if (outcome.clearAndClose) accept();
 }
 
-void TFormUpdatepdVedra::BitBtnCancelClick() {
+void TFormUpdatepdVedra::BitBtnCancelClick() { reject(); }
+
+void TFormUpdatepdVedra::done(int result) {
   ClearBoxes();
-  reject();
+  ShellDialog::done(result);
 }
 
 void TFormUpdatepdVedra::ClearBoxes() {
   EditOldPassword->clear();
   EditNewPassword->clear();
   EditConfirmPassword->clear();
+  LabelError->clear();
 }
 
 std::function<void(TNamedObjectList&, const char*)> ChangePasswordFormFactory() {

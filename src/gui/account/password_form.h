@@ -6,6 +6,7 @@
 #include "account/change_password.h"
 #include "dialogs/dialog_frame.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -22,6 +23,10 @@ class TFormUpdatepdVedra : public ShellDialog {
   QLineEdit* EditOldPassword;
   QLineEdit* EditNewPassword;
   QLineEdit* EditConfirmPassword;
+  QLabel* LabelError;  // red: a new password the form refuses before anything is sent
+
+  // However the form closes ("修    改", "取    消", Esc, the close box), the typed passwords go.
+  void done(int result) override;
 
  private:
   void BitBtnUpdateClick();

@@ -110,6 +110,8 @@ TFormUserInfo::TFormUserInfo(const UserInfoText& info, QWidget* parent)
   this->layout()->setContentsMargins(0, 0, 0, 0);
 
   pointerOver_ = [this] { return QApplication::topLevelAt(QCursor::pos()) == this; };
+  TimerCheck->setObjectName("TimerCheck");
+  TimerClose->setObjectName("TimerClose");
   TimerCheck->setInterval(kPointerCheckMs);
   TimerClose->setInterval(kCloseDelayMs);
   TimerClose->setSingleShot(true);

@@ -40,7 +40,7 @@ SigninPresenter::SigninPresenter(TFrmMainVedra& window, QTimer& heart, QTimer& u
   connect(&heart_, &QTimer::timeout, this, [this] { controller_->HeartbeatTick(); });
   update_.setSingleShot(true);  // the quiet version check runs once after login
   close_.setSingleShot(true);
-  connect(&close_, &QTimer::timeout, &window, &TFrmMainVedra::CloseMainWindow);
+  connect(&close_, &QTimer::timeout, this, [this] { controller_->CloseAfterSignOut(); });
 }
 
 // The window drops the notifications still queued for it before this goes, so a synchroniser
@@ -113,6 +113,8 @@ void SigninPresenter::StartSignedInTimers() {
 }
 
 void SigninPresenter::StartCloseTimer() { close_.start(); }
+
+void SigninPresenter::CloseMainWindow() { window_.CloseMainWindow(); }
 
 WindowGeometry SigninPresenter::MainWindowGeometry() const {
   // The frame's position and the client area's size, as they are restored.

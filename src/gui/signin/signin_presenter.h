@@ -37,6 +37,7 @@ class SigninPresenter : public QObject, public ISigninWindow {
   void ShowWorkingPanes(const WindowGeometry& geometry, const std::string& caption) override;
   void StartSignedInTimers() override;
   void StartCloseTimer() override;
+  void CloseMainWindow() override;
   WindowGeometry MainWindowGeometry() const override;
   std::optional<WindowGeometry> MessageWindowGeometry() const override;
   void ProcessPendingNotifications() override;
