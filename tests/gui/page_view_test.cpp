@@ -13,6 +13,7 @@
 #include "page_scheme.h"
 #include "platform/codec.h"
 #include "vedra_host.h"
+#include "wait_bound.h"
 #include "web/ns_handler.h"
 
 using namespace vedra;
@@ -34,7 +35,8 @@ QVariant Evaluate(QWebEnginePage* page, const QString& script) {
     result = v;
     done = true;
   });
-  if (!QTest::qWaitFor([&] { return done; }, 30000)) return QStringLiteral("<no answer>");
+  if (!QTest::qWaitFor([&] { return done; }, waittest::Bound(30000)))
+    return QStringLiteral("<no answer>");
   return result;
 }
 
@@ -90,7 +92,7 @@ void PageViewTest::cleanupTestCase() {
 bool PageViewTest::Load(const QUrl& url) {
   QSignalSpy finished(view_.get(), &QWebEngineView::loadFinished);
   view_->load(url);
-  if (!finished.wait(60000)) return false;
+  if (!finished.wait(waittest::Bound(60000))) return false;
   return finished.takeFirst().at(0).toBool();
 }
 
@@ -111,7 +113,7 @@ void PageViewTest::templatePageRendersInTheView() {
         return Evaluate(page, QStringLiteral("document.getElementById('logo').naturalWidth"))
                    .toInt() == 1;
       },
-      30000));
+      waittest::Bound(30000)));
 }
 
 void PageViewTest::plainFileAndRefusals() {

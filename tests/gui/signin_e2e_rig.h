@@ -32,6 +32,7 @@
 #include "localdata/query_records.h"
 #include "main_window.h"
 #include "riser_window.h"
+#include "wait_bound.h"
 
 namespace signine2e {
 
@@ -41,7 +42,7 @@ inline constexpr const char* kDemo = "13800138000";
 inline constexpr const char* kDemoPassword = "123456";
 inline constexpr const char* kMac = "00-1A-2B-3C-4D-5E";
 // Long enough never to end a test that works; it only keeps a broken one from hanging.
-inline constexpr int kPatienceMs = 60000;
+inline const waittest::Patience kPatienceMs{60000};
 
 // Passes every notification on to the window and remembers the 1049 keywords and the functions
 // opened, with whether the window had already begun to close.
