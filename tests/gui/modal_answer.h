@@ -71,12 +71,13 @@ class ModalAnswer {
       if (mode_ == Once) timer_.stop();
       return;
     }
-    if (modal && openSince_.elapsed() > bound_) {
+    const bool late = mode_ == Once && answered_ == 0 && armed_.elapsed() > bound_;
+    if (modal && (late || openSince_.elapsed() > bound_)) {
       Fail(QByteArray("the modal dialog \"") + modal->objectName().toUtf8() + "\" (" +
-           modal->windowTitle().toUtf8() + ") stayed unanswered for " + QByteArray::number(bound_) +
-           " ms");
+           modal->windowTitle().toUtf8() + ") was not answered within " +
+           QByteArray::number(bound_) + " ms");
       Close(modal);
-    } else if (mode_ == Once && answered_ == 0 && armed_.elapsed() > bound_) {
+    } else if (!modal && late) {
       Fail("no modal dialog to answer appeared within " + QByteArray::number(bound_) + " ms");
     }
   }
