@@ -51,6 +51,14 @@ foreach(target IN LISTS targets)
 endforeach()
 
 set(common -max_len=24000 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1)
+# The fixed run also fixes the addresses: the fuzzer learns from compared values, pointers among
+# them, and with addresses laid out at random the same seed led to other inputs (imcode_fuzz).
+find_program(SETARCH setarch)
+set(fixed_addresses "")
+if(SETARCH)
+  execute_process(COMMAND uname -m OUTPUT_VARIABLE machine OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(fixed_addresses ${SETARCH} ${machine} -R)
+endif()
 foreach(target IN LISTS targets)
   string(REGEX REPLACE "_fuzz$" "" seeds_name ${target})
   if(MODE STREQUAL "corpus")
@@ -59,7 +67,7 @@ foreach(target IN LISTS targets)
     set(found ${BUILD_DIR}/corpus-fixed/${seeds_name})
     file(REMOVE_RECURSE ${found})
     file(MAKE_DIRECTORY ${found})
-    set(command ${BUILD_DIR}/${target} -seed=20261213 -runs=${runs_${target}} ${common}
+    set(command ${fixed_addresses} ${BUILD_DIR}/${target} -seed=20261213 -runs=${runs_${target}} ${common}
                 -artifact_prefix=${BUILD_DIR}/${target}- ${found} ${CORPUS_SEEDS}/${seeds_name})
   elseif(MODE STREQUAL "long")
     set(seconds $ENV{VEDRA_FUZZ_SECONDS})
