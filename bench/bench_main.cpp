@@ -1,6 +1,16 @@
 // The shared main of the benchmark programs: repetitions interleaved at random, so that a load
-// from elsewhere on the machine falls on both sides of a ratio alike; medians; ratios.
+// from elsewhere on the machine falls on both sides of a ratio alike; medians; ratios. The
+// program fails when a ratio or a time is over its limit or a benchmark ended in an error, and
+// ends with one line "FAILED program: what" for each (bench/run gathers them).
+//
+// Built a second time with VEDRA_BENCH_QT_APPLICATION for the programs that show widgets: the
+// QApplication then lives in main's scope and goes before the exit handlers run (a static one
+// went after the post routines of Qt's libraries and crashed the program at its end).
 #include <benchmark/benchmark.h>
+
+#ifdef VEDRA_BENCH_QT_APPLICATION
+#include <QApplication>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -27,10 +37,23 @@ constexpr const char* kBaseline = "/baseline";
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Gets every run, so that a repetition that ended in an error is seen even when the others
+  // have aggregates; shows only the aggregates of repeated runs (and the runs in error) when
+  // `aggregatesOnly`.
+  explicit RatioReporter(bool aggregatesOnly) : aggregatesOnly_(aggregatesOnly) {}
+
   void ReportRuns(const std::vector<Run>& reports) override {
-    ConsoleReporter::ReportRuns(reports);
+    std::vector<Run> shown;
+    for (const Run& run : reports)
+      if (!aggregatesOnly_ || run.run_type == Run::RT_Aggregate || run.repetitions <= 1 ||
+          run.error_occurred)
+        shown.push_back(run);
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
     for (const Run& run : reports) {
-      if (run.error_occurred) continue;
+      if (run.error_occurred) {
+        errors_.emplace(run.run_name.function_name, run.error_message);
+        continue;
+      }
       // What the code costs: CPU time, unless the benchmark measures the wall clock (waiting
       // for the disk is part of what it measures).
       const bool wall = run.run_name.time_type.starts_with("real_time");
@@ -44,9 +67,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
-  // Prints every ratio; returns the number over their limit.
-  int PrintRatios() const {
-    int over = 0;
+  // Prints every ratio; adds one line to `failed` for each over its limit.
+  void PrintRatios(std::vector<std::string>& failed) const {
     bool header = false;
     for (const auto& [name, baseline] : Times()) {
       const std::size_t cut = name.size() - std::strlen(kBaseline);
@@ -62,19 +84,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double ratio = it->second / baseline;
       const auto limit = Limits().find(measured);
       const bool ok = limit == Limits().end() || ratio <= limit->second;
-      over += ok ? 0 : 1;
+      if (!ok)
+        failed.push_back(measured + ": ratio " + Format("%.2f", ratio) + " (" +
+                         Format("%.3f ms", it->second * 1e3) + " / " +
+                         Format("%.3f ms", baseline * 1e3) + "), limit " +
+                         Format("%.2f", limit->second));
       std::printf(
           "%-40s %10.3fms %10.3fms %7.2f %7s %s\n", measured.c_str(), it->second * 1e3,
           baseline * 1e3, ratio,
           limit == Limits().end() ? "-" : std::to_string(limit->second).substr(0, 4).c_str(),
           ok ? "ok" : "OVER THE LIMIT");
     }
-    return over;
   }
 
-  // Prints every time with a limit; returns the number over their limit.
-  int PrintTimeLimits() const {
-    int over = 0;
+  // Prints every time with a limit; adds one line to `failed` for each over its limit.
+  void PrintTimeLimits(std::vector<std::string>& failed) const {
     bool header = false;
     const auto times = Times();
     for (const auto& [name, limit] : TimeLimits()) {
@@ -83,11 +107,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (!header) std::printf("\n%-40s %12s %12s\n", "time", "median", "limit");
       header = true;
       const bool ok = it->second <= limit;
-      over += ok ? 0 : 1;
+      if (!ok)
+        failed.push_back(name + ": " + Format("%.3f ms", it->second * 1e3) + ", limit " +
+                         Format("%.3f ms", limit * 1e3));
       std::printf("%-40s %10.3fms %10.3fms %s\n", name.c_str(), it->second * 1e3, limit * 1e3,
                   ok ? "ok" : "OVER THE LIMIT");
     }
-    return over;
+  }
+
+  // Adds one line to `failed` for each benchmark that ended in an error (a check of its own
+  // failed, or a limit it checks itself was passed).
+  void ListErrors(std::vector<std::string>& failed) const {
+    for (const auto& [name, message] : errors_) failed.push_back(name + ": error: " + message);
   }
 
  private:
@@ -97,7 +128,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return all;
   }
 
+  static std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+  }
+
+  bool aggregatesOnly_;
   std::map<std::string, double> medians_, single_;
+  std::map<std::string, std::string> errors_;  // the first error of each benchmark
 };
 
 bool Given(int argc, char** argv, const char* flag) {
@@ -122,22 +161,36 @@ bool SetTimeLimit(const std::string& name, double seconds) {
 
 int main(int argc, char** argv) {
   using vedra::bench::Given;
+#ifdef VEDRA_BENCH_QT_APPLICATION
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;  // the benchmark's arguments are not Qt's
+  QApplication app(qtArgc, argv);
+#endif
   std::vector<std::string> defaults;
   if (!Given(argc, argv, "--benchmark_repetitions"))
     defaults.push_back("--benchmark_repetitions=7");
   if (!Given(argc, argv, "--benchmark_enable_random_interleaving"))
     defaults.push_back("--benchmark_enable_random_interleaving=true");
-  if (!Given(argc, argv, "--benchmark_report_aggregates_only"))
-    defaults.push_back("--benchmark_report_aggregates_only=true");
+  // Every run reaches the reporter, which shows only the aggregates unless asked otherwise.
+  const bool aggregatesOnly = !Given(argc, argv, "--benchmark_report_aggregates_only") &&
+                              !Given(argc, argv, "--benchmark_display_aggregates_only");
   std::vector<char*> args(argv, argv + argc);
   for (std::string& d : defaults) args.push_back(d.data());
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
-  vedra::bench::RatioReporter reporter;
+  vedra::bench::RatioReporter reporter(aggregatesOnly);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const int over = reporter.PrintRatios() + reporter.PrintTimeLimits();
-  return over == 0 ? 0 : 1;
+  std::vector<std::string> failed;
+  reporter.PrintRatios(failed);
+  reporter.PrintTimeLimits(failed);
+  reporter.ListErrors(failed);
+  const char* slash = std::strrchr(argv[0], '/');
+  const char* program = slash ? slash + 1 : argv[0];
+  if (!failed.empty()) std::printf("\n");
+  for (const std::string& line : failed) std::printf("FAILED %s: %s\n", program, line.c_str());
+  std::fflush(stdout);
+  return failed.empty() ? 0 : 1;
 }

@@ -35,14 +35,9 @@ constexpr int kPerGroup = 100;
     vedra::bench::SetTimeLimit("search keystroke with the grid, 10,000", 0.005),
 };
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_contacts";
-  static char* argv[] = {name, nullptr};
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
+// The program's application: main makes it (bench_main.cpp), offscreen unless QT_QPA_PLATFORM
+// says otherwise, and it goes when main returns.
+QApplication& App() { return *qApp; }
 
 // A program folder whose store holds `contacts` contacts of the subscriber in groups of 100,
 // with names of one surname and one or two given-name characters.

@@ -32,14 +32,9 @@ const char* const kOperations[] = {"GroupAdd",    "GroupEdit",  "ContactAdd",
   return true;
 }();
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_dialogs";
-  static char* argv[] = {name, nullptr};
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
+// The program's application: main makes it (bench_main.cpp), offscreen unless QT_QPA_PLATFORM
+// says otherwise, and it goes when main returns.
+QApplication& App() { return *qApp; }
 
 // The subscriber's store and the tree on screen over it.
 struct Window {

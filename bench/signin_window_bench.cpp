@@ -55,14 +55,9 @@ constexpr double kResidentLimitMb = 80;
     vedra::bench::SetTimeLimit(kSecondLogin, 0.300),
 };
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_signin_window";
-  static char* argv[] = {name, nullptr};
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
+// The program's application: main makes it (bench_main.cpp), offscreen unless QT_QPA_PLATFORM
+// says otherwise, and it goes when main returns.
+QApplication& App() { return *qApp; }
 
 gwsim::Simulator& Sim() {
   static gwsim::Simulator* sim = [] {

@@ -16,7 +16,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -33,6 +32,7 @@
 #include "localdata/local_store.h"
 #include "localdata/local_store_service.h"
 #include "main_window.h"
+#include "modal_answer.h"
 #include "riser_window.h"
 #include "shell/working_pane.h"
 
@@ -375,15 +375,13 @@ class ContactsTest : public QObject {
     // rebuilds the tree once the form has closed.
     Mydmloader::setvalue("contactisdn", "13700000009");
     QString preset;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, [&] {
-      QWidget* form = QApplication::activeModalWidget();
-      if (!form || form->objectName() != "TFormMemberAdd") return;
+    modaltest::ModalAnswer answer([&](QWidget* form) {
+      if (form->objectName() != "TFormMemberAdd") return false;
       preset = form->findChild<QLineEdit*>("RzEditMemberTel")->text();
       form->findChild<QLineEdit*>("RzEditMemberName")->setText(QStringLiteral("新人"));
       form->findChild<QPushButton*>("RzButtonGroupSubmit")->click();
+      return true;
     });
-    answer.start(10);
     Notify(notify::kState, notify::kContactAdd);
     QCOMPARE(preset, QString("13700000009"));
     QVERIFY(h.Lines().contains(QString("  13700000009(新人) [0]")));
@@ -393,26 +391,25 @@ class ContactsTest : public QObject {
   // changed something leaves the tree rebuilt.
   void menuCommandsOpenTheDialogsAndRebuild() {
     Harness h;
-    auto trigger = [&](const char* item, const std::function<void(QWidget*)>& answer) {
-      QTimer poll;
-      connect(&poll, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) answer(modal);
-      });
-      poll.start(10);
+    auto trigger = [&](const char* item, const std::function<bool(QWidget*)>& answer) {
+      modaltest::ModalAnswer poll(answer, modaltest::ModalAnswer::Every);
       h.w->findChild<QAction*>(item)->trigger();
     };
     auto okBox = [](QWidget* modal) {
-      if (auto* box = qobject_cast<QMessageBox*>(modal)) box->button(QMessageBox::Ok)->click();
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      if (box) box->button(QMessageBox::Ok)->click();
+      return box != nullptr;
     };
 
     // "添加资料(&N)" without a selected node.
-    trigger("MemberAdd", [](QWidget* modal) { modal->close(); });
+    trigger("MemberAdd", [](QWidget* modal) { return modal->close(); });
     QCOMPARE(Harness::NoticeText(), QStringLiteral("请选择组号"));
 
     h.Select(h.group(0));
     trigger("GroupEdit", [](QWidget* modal) {
       modal->findChild<QLineEdit*>("RzEditGroupName")->setText(QStringLiteral("亲人"));
       modal->findChild<QPushButton*>("RzButtonGroupSubmit")->click();
+      return true;
     });
     QCOMPARE(h.Lines().first(), QString("亲人 [7]"));
 
@@ -427,10 +424,11 @@ class ContactsTest : public QObject {
 
     h.Select(h.group(1));  // 同事, with contacts: the dialog, its contacts moved to 亲人
     trigger("GroupDel", [](QWidget* modal) {
-      if (modal->objectName() != "TFormContactGroupDel") return;
+      if (modal->objectName() != "TFormContactGroupDel") return false;
       modal->findChild<QRadioButton*>("RzRadioButtonNo")->click();
       modal->findChild<QComboBox*>("RzComboBoxGroup")->setCurrentIndex(0);
       modal->findChild<QPushButton*>("RzButtonGroupSubmit")->click();
+      return true;
     });
     QCOMPARE(h.Lines(), (QStringList{"亲人 [7]", "  13900000003(王五) [0]",
                                      "  13800000001(张三) [0]", "  13900000004(赵六) [0]"}));
@@ -444,15 +442,13 @@ class ContactsTest : public QObject {
     h.store().DeleteContact(kOwner, "", "", "", reply);
     h.store().DeleteGroup(kOwner, "", reply);
     h.w->ReloadContactTree();
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, [&] {
-      QWidget* form = QApplication::activeModalWidget();
-      if (!form || form->objectName() != "TFormMemberAdd") return;
+    modaltest::ModalAnswer answer([&](QWidget* form) {
+      if (form->objectName() != "TFormMemberAdd") return false;
       form->findChild<QLineEdit*>("RzEditMemberName")->setText(QStringLiteral("张三"));
       form->findChild<QLineEdit*>("RzEditMemberTel")->setText("13800000001");
       form->findChild<QPushButton*>("RzButtonGroupSubmit")->click();
+      return true;
     });
-    poll.start(10);
     h.w->findChild<QAction*>("N42")->trigger();
     QCOMPARE(h.Lines(), (QStringList{"默认 [7]", "  13800000001(张三) [0]"}));
   }

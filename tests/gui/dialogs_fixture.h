@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "../core/dialogs_world.h"
+#include "modal_answer.h"
 #include "riser_window.h"
 
 namespace dialogtest {
@@ -47,14 +48,15 @@ inline QString NoticeText() {
 // caption and text, or an empty text when none opened.
 inline QString AnswerMessageBox(const std::function<void()>& action) {
   QString seen;
-  QTimer watcher;
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      seen = box->windowTitle() + ":" + box->text();
-      box->done(QMessageBox::Ok);
-    }
-  });
-  watcher.start(10);
+  modaltest::ModalAnswer watcher(
+      [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) return false;
+        seen = box->windowTitle() + ":" + box->text();
+        box->done(QMessageBox::Ok);
+        return true;
+      },
+      modaltest::ModalAnswer::Every);
   action();
   return seen;
 }

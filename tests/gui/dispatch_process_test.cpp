@@ -11,12 +11,13 @@
 #include <memory>
 
 #include "dispatch/instance_channel.h"
+#include "wait_bound.h"
 
 using namespace vedra;
 
 namespace {
 // Generous: the sanitised client takes a while to start on a loaded machine.
-constexpr int kPatienceMs = 60000;
+const waittest::Patience kPatienceMs{60000};
 
 // Whether the process has ended (waitForFinished alone says false for one that ended already).
 bool Ended(QProcess& p) {

@@ -28,6 +28,7 @@
 #include "localdata/query_records.h"
 #include "platform/codec.h"
 #include "riser_window.h"
+#include "wait_bound.h"
 
 using namespace vedra;
 
@@ -53,7 +54,7 @@ T* Child(QWidget* w, const char* name) {
 void Shot(QWidget* w, const char* name) {
   const QByteArray dir = qgetenv("VEDRA_SCREENSHOTS");
   if (dir.isEmpty()) return;
-  QTest::qWait(50);  // let the window manager place and paint it
+  if (!QTest::qWaitForWindowExposed(w)) return;
   w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
 }
 
@@ -160,11 +161,12 @@ class ImportWizardTest : public QObject {
     QVERIFY(w.importRunning());
     for (const char* name : {"RzButtonEditFile", "RzButton1", "RzButtonCacel", "RzButtonNext"})
       QVERIFY2(!Child<QWidget>(&w, name)->isEnabled(), name);
-    QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 5, 30000);  // the window keeps handling events
+    // The window keeps handling events.
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 5, waittest::Bound(30000));
     QCOMPARE(bar->maximum(), 42);
     Shot(&w, "import-progress.png");
     sim->SetFault(gwsim::Fault::None);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, waittest::Bound(60000));
     QCOMPARE(reports,
              QStringList{QStringLiteral(
                  "第41行因\"联系人电话\"不规则或为空，导入失败；第42行13900000000因同组重号，"
@@ -193,10 +195,11 @@ class ImportWizardTest : public QObject {
     sim->SetFault(gwsim::Fault::Delay, 30);
     QSignalSpy finished(&w, &TFormImportVedra::importFinished);
     Child<QPushButton>(&w, "RzButtonNext")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(Child<QProgressBar>(&w, "ProgressBar1")->value() >= 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(Child<QProgressBar>(&w, "ProgressBar1")->value() >= 1,
+                             waittest::Bound(30000));
     w.close();
     QVERIFY(w.isVisible() || finished.count() == 1);  // open until the current row is done
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, waittest::Bound(60000));
     QCOMPARE(reports.size(), 1);
     QVERIFY2(reports[0].startsWith(QStringLiteral("导入已取消（共30行")), qPrintable(reports[0]));
     std::string reply;
@@ -216,7 +219,7 @@ class ImportWizardTest : public QObject {
     Child<QLineEdit>(&w, "RzButtonEditFile")->setText(file);
     QSignalSpy finished(&w, &TFormImportVedra::importFinished);
     Child<QPushButton>(&w, "RzButtonNext")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, waittest::Bound(30000));
     QCOMPARE(reports.size(), 1);
     QVERIFY(reports[0].startsWith(QStringLiteral("无法读取Excel文件")));
     QVERIFY(w.isVisible());

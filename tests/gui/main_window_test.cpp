@@ -14,17 +14,21 @@
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <memory>
+#include <source_location>
 #include <thread>
 
 #include "app/mydmloader.h"
 #include "app/notifications.h"
 #include "gbk.h"
 #include "main_window.h"
-#include "signin/signin_presenter.h"
+#include "modal_answer.h"
 #include "module_loader.h"
 #include "netset/form_pro_set.h"
 #include "shell/entry_points.h"
+#include "signin/signin_presenter.h"
 #include "vedra_application.h"
+#include "wait_bound.h"
 
 using namespace vedra;
 
@@ -34,17 +38,20 @@ std::string Folder(const QTemporaryDir& d) {
 }
 
 // Answers the next message box with `button` and records its caption, text and button texts.
-void AnswerNextMessageBox(QMessageBox::StandardButton button, QString* text) {
-  QTimer::singleShot(50, [=] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+std::unique_ptr<modaltest::ModalAnswer> AnswerNextMessageBox(
+    QMessageBox::StandardButton button, QString* text,
+    std::source_location where = std::source_location::current()) {
+  return std::make_unique<modaltest::ModalAnswer>(
+      [=](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) return false;
         *text = box->windowTitle() + "|" + box->text();
         for (QAbstractButton* b : box->buttons()) *text += "|" + b->text();
         if (box->defaultButton()) *text += "|default " + box->defaultButton()->text();
         box->button(button)->click();
-        return;
-      }
-  });
+        return true;
+      },
+      modaltest::ModalAnswer::Once, modaltest::kModalBoundMs, where);
 }
 
 void WriteIcon(const QString& path, QColor colour) {
@@ -114,8 +121,8 @@ class MainWindowTest : public QObject {
     // Bounded: a window that never switches fails here instead of hanging the run. On failure
     // the sender is left to the window's end, which lets it go.
     std::thread sender([] { Notify(notify::kState, notify::kIconColor); });
-    const bool switched =
-        QTest::qWaitFor([&] { return colourOf(w.windowIcon()) == QColor(Qt::red); }, 30000);
+    const bool switched = QTest::qWaitFor(
+        [&] { return colourOf(w.windowIcon()) == QColor(Qt::red); }, waittest::Bound(30000));
     switched ? sender.join() : sender.detach();
     QVERIFY(switched);
     Notify(notify::kState, "iconBlack");
@@ -176,12 +183,12 @@ class MainWindowTest : public QObject {
     w.show();
     Mydmloader::setvalue("Closeflag", "");
     QString asked;
-    AnswerNextMessageBox(QMessageBox::No, &asked);
+    auto answer = AnswerNextMessageBox(QMessageBox::No, &asked);
     w.N5Click();
     QCOMPARE(asked, QStringLiteral("Vedra|确定要退出系统？|是(&Y)|否(&N)|default 是(&Y)"));
     QVERIFY(!shell.ShutdownDone());
     QVERIFY(w.isVisible());
-    AnswerNextMessageBox(QMessageBox::Yes, &asked);
+    answer = AnswerNextMessageBox(QMessageBox::Yes, &asked);
     w.N5Click();
     QVERIFY(shell.ShutdownDone());
   }
@@ -218,11 +225,9 @@ class MainWindowTest : public QObject {
     auto* form = Mydmloader::m<TFormProSetVedra>(names::kFormProSetVedra);
     QVERIFY(form);
     QString shown;
-    QTimer::singleShot(0, [&] {
-      if (QWidget* modal = QApplication::activeModalWidget()) {
-        shown = modal->windowTitle();
-        modal->close();
-      }
+    modaltest::ModalAnswer answer([&](QWidget* modal) {
+      shown = modal->windowTitle();
+      return modal->close();
     });
     w.findChild<QAction*>("ProSet")->trigger();
     QCOMPARE(shown, QStringLiteral("网络设置"));

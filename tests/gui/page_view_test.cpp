@@ -16,6 +16,7 @@
 #include "page_scheme.h"
 #include "platform/codec.h"
 #include "vedra_host.h"
+#include "wait_bound.h"
 #include "web/ns_handler.h"
 
 using namespace vedra;
@@ -37,7 +38,8 @@ QVariant Evaluate(QWebEnginePage* page, const QString& script) {
     result = v;
     done = true;
   });
-  if (!QTest::qWaitFor([&] { return done; }, 30000)) return QStringLiteral("<no answer>");
+  if (!QTest::qWaitFor([&] { return done; }, waittest::Bound(30000)))
+    return QStringLiteral("<no answer>");
   return result;
 }
 
@@ -97,7 +99,7 @@ void PageViewTest::cleanupTestCase() {
 bool PageViewTest::Load(const QUrl& url) {
   QSignalSpy finished(view_.get(), &QWebEngineView::loadFinished);
   view_->load(url);
-  if (!finished.wait(60000)) return false;
+  if (!finished.wait(waittest::Bound(60000))) return false;
   return finished.takeFirst().at(0).toBool();
 }
 
@@ -118,7 +120,7 @@ void PageViewTest::templatePageRendersInTheView() {
         return Evaluate(page, QStringLiteral("document.getElementById('logo').naturalWidth"))
                    .toInt() == 1;
       },
-      30000));
+      waittest::Bound(30000)));
 }
 
 void PageViewTest::plainFileAndRefusals() {

@@ -13,6 +13,7 @@
 #include "gateway/ftp_sms_gw.h"
 #include "gateway_simulator.h"
 #include "netset/form_pro_set.h"
+#include "wait_bound.h"
 
 using namespace vedra;
 
@@ -72,7 +73,8 @@ QString ProSetFormTest::Click(const char* button) {
   auto* b = form_->findChild<QPushButton*>(QLatin1String(button));
   if (!b) return QStringLiteral("<no button>");
   b->click();
-  if (finished.isEmpty() && !finished.wait(30000)) return QStringLiteral("<no end>");
+  if (finished.isEmpty() && !finished.wait(waittest::Bound(30000)))
+    return QStringLiteral("<no end>");
   return messages_.size() == before + 1 ? messages_.last() : QStringLiteral("<no message>");
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/codec.h"
 #include "riser_window.h"
+#include "wait_bound.h"
 
 using namespace vedra;
 
@@ -80,7 +81,7 @@ class RiserWindowTest : public QObject {
     QCOMPARE(w->pos(), start + QPoint(0, -2));
 
     // The real timers: it comes to rest with its lower edge just above the screen's.
-    QTRY_VERIFY_WITH_TIMEOUT(Timer(w, "Timer2")->isActive(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Timer(w, "Timer2")->isActive(), waittest::Bound(10000));
     QVERIFY(!Timer(w, "Timer1")->isActive());
     QCOMPARE(Timer(w, "Timer2")->interval(), 5000);
     QCOMPARE(w->geometry().bottom(), Screen().bottom() - 1);

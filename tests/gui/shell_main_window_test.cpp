@@ -10,7 +10,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "app/global_var.h"
 #include "app/mydmloader.h"
@@ -18,6 +17,7 @@
 #include "dispatch/form_loader.h"
 #include "dispatch/function_windows.h"
 #include "main_window.h"
+#include "modal_answer.h"
 #include "shell/desktop_pointer.h"
 #include "shell/edge_auto_hide.h"
 #include "shell/shell_behaviour.h"
@@ -98,11 +98,12 @@ class ShellMainWindowTest : public QObject {
 
     main_->findChild<QAction*>("N43")->trigger();  // "颜色恢复"
     QColor dialogColour;
-    QTimer::singleShot(0, [&] {
-      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-        dialogColour = d->palette().color(QPalette::Window);
-        d->reject();
-      }
+    modaltest::ModalAnswer answer([&](QWidget* modal) {
+      auto* d = qobject_cast<QDialog*>(modal);
+      if (!d) return false;
+      dialogColour = d->palette().color(QPalette::Window);
+      d->reject();
+      return true;
     });
     main_->findChild<QAction*>("N56")->trigger();  // "热键设置", opened afterwards
     QCOMPARE(dialogColour, QColor(240, 131, 0));

@@ -32,6 +32,7 @@
 #include "localdata/query_records.h"
 #include "main_window.h"
 #include "riser_window.h"
+#include "wait_bound.h"
 
 namespace signine2e {
 
@@ -41,9 +42,9 @@ inline constexpr const char* kDemo = "13800138000";
 inline constexpr const char* kDemoPassword = "123456";
 inline constexpr const char* kMac = "00-1A-2B-3C-4D-5E";
 // Long enough never to end a test that works (a first login's copy takes 1-2 s on a loaded
-// machine); it only keeps a broken one from hanging. Well below the program's 120 s CTest limit,
-// so that a failing wait is reported as such instead of the whole program being killed.
-inline constexpr int kPatienceMs = 20000;
+// machine); it only keeps a broken one from hanging. The program's wait budget keeps the sum of
+// failing waits below its 120 s CTest limit, so a failing wait is reported as such.
+inline const waittest::Patience kPatienceMs{20000};
 
 // Passes every notification on to the window and remembers the 1049 keywords and the functions
 // opened, with whether the window had already begun to close.

@@ -24,11 +24,13 @@
 #include "gateway/tcp_sms_gw.h"
 #include "gateway_simulator.h"
 #include "http_service.h"
+#include "modal_answer.h"
 #include "riser_window.h"
 #include "signin_e2e_rig.h"
 #include "update/form_update.h"
 #include "update/update_check.h"
 #include "update/update_rules.h"
+#include "wait_bound.h"
 
 using namespace vedra;
 
@@ -160,10 +162,11 @@ void UpdateFormTest::downloadShowsProgressSavesAndStarts() {
   UpdateButton(*form)->click();
   QVERIFY(!UpdateButton(*form)->isEnabled());
   if (!qEnvironmentVariableIsEmpty("VEDRA_SCREENSHOTS")) {
-    QVERIFY(QTest::qWaitFor([&] { return bar->value() > bar->maximum() / 3; }, 30000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return bar->value() > bar->maximum() / 3; }, waittest::Bound(30000)));
     form->grab().save(qEnvironmentVariable("VEDRA_SCREENSHOTS") + "/update_form.png");
   }
-  QVERIFY(ended.wait(30000));
+  QVERIFY(ended.wait(waittest::Bound(30000)));
   QCOMPARE(ended.first().at(0).toBool(), true);
 
   QCOMPARE(bar->maximum(), installer_.size());
@@ -207,7 +210,7 @@ void UpdateFormTest::failedAndShortDownloadsLeaveNothing() {
   List(*form)->item(item)->setSelected(true);
   QSignalSpy ended(form.get(), &TFormUpdate::downloadEnded);
   UpdateButton(*form)->click();
-  QVERIFY(ended.wait(30000));
+  QVERIFY(ended.wait(waittest::Bound(30000)));
   QCOMPARE(ended.first().at(0).toBool(), false);
   QVERIFY(!form->Failure().isEmpty());
   QVERIFY(!UpdateButton(*form)->isEnabled());  // stays disabled until the form is closed
@@ -226,7 +229,7 @@ void UpdateFormTest::closingDuringADownloadLeavesNothing() {
   List(*form)->item(1)->setSelected(true);
   auto* bar = form->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
   UpdateButton(*form)->click();
-  QVERIFY(QTest::qWaitFor([&] { return bar->value() > 0; }, 30000));
+  QVERIFY(QTest::qWaitFor([&] { return bar->value() > 0; }, waittest::Bound(30000)));
   form->findChild<QPushButton*>(QStringLiteral("RzButtonNext"))->click();  // "继续原版本"
   QVERIFY(!form->isVisible());
   form.reset();
@@ -259,19 +262,20 @@ void UpdateFormTest::silentAndManualChecks() {
   // With a newer version the form opens; the timer runs the silent check once by itself.
   sim.Sql("INSERT INTO versions (version) VALUES ('1.07')");
   QStringList shown;
-  QTimer closer;
-  connect(&closer, &QTimer::timeout, this, [&] {
-    if (auto* form = qobject_cast<TFormUpdate*>(QApplication::activeModalWidget())) {
-      shown << List(*form)->item(0)->text();
-      form->reject();
-    }
-  });
-  closer.start(10);
+  modaltest::ModalAnswer closer(
+      [&](QWidget* modal) {
+        auto* form = qobject_cast<TFormUpdate*>(modal);
+        if (!form) return false;
+        shown << List(*form)->item(0)->text();
+        form->reject();
+        return true;
+      },
+      modaltest::ModalAnswer::Every);
   QTimer timer;  // the main window's TimerUpdate
   timer.setInterval(0);
   ConnectUpdateTimer(&timer, nullptr, [&config] { return &config; });
   timer.start();
-  QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 30000);
+  QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, waittest::Bound(30000));
   QCOMPARE(shown, QStringList{QStringLiteral("update1.07") + kSuffix});
   QVERIFY(!timer.isActive());  // once only
 
