@@ -32,12 +32,13 @@
 #include "module_loader.h"
 #include "netset/form_pro_set.h"
 #include "riser_window.h"
-#include "signin/signin_presenter.h"
 #include "shell/entry_points.h"
 #include "shell/header_panel.h"
 #include "shell/shell_behaviour.h"
 #include "shell/theme.h"
+#include "shell/theme_widgets.h"
 #include "shell/working_pane.h"
+#include "signin/signin_presenter.h"
 #include "update/update_check.h"
 
 namespace vedra {
@@ -53,16 +54,13 @@ TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
   font.setFamilies({"SimSun", QStringLiteral("宋体"), "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
   setFont(font);
 
-  auto* stack = new QWidget(this);
-  stack->setObjectName("ClientArea");
-  login_ = new LoginPanel(stack);
-  workingPane_ = new WorkingPane(stack);
-  workingPane_->hide();
-  auto* layout = new QVBoxLayout(stack);
+  clientArea_ = new QWidget(this);
+  clientArea_->setObjectName("ClientArea");
+  login_ = new LoginPanel(clientArea_);
+  auto* layout = new QVBoxLayout(clientArea_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(login_);
-  layout->addWidget(workingPane_);
-  setCentralWidget(stack);
+  setCentralWidget(clientArea_);
   statusBar()->setObjectName("sbrMain");
   statusBar()->hide();
 
@@ -70,14 +68,12 @@ TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
   connect(menus_.N35, &QAction::triggered, this, &TFrmMainVedra::N35Click);
   connect(menus_.N2, &QAction::triggered, this, &TFrmMainVedra::N2Click);
   connect(menus_.N5, &QAction::triggered, this, &TFrmMainVedra::N5Click);
-  dialogs_ =
-      new DialogCommands(this, contactsTab(), QString::fromStdString(controller_.ProgramFolder()));
-  dialogs_->WatchUserPicture(workingPane_->header()->avatarOverlay());
-  connect(menuBar()->findChild<QAction*>("N42"), &QAction::triggered, dialogs_,
-          &DialogCommands::N42Click);
-  connect(menuBar()->findChild<QAction*>("N20"), &QAction::triggered, dialogs_,
-          &DialogCommands::N20Click);
-  connect(login_, &LoginPanel::registerClicked, dialogs_, &DialogCommands::RegisterClick);
+  // The contact commands come with the working pane; these entries build it when used first.
+  connect(menuBar()->findChild<QAction*>("N42"), &QAction::triggered, this,
+          [this] { dialogs()->N42Click(); });
+  connect(menuBar()->findChild<QAction*>("N20"), &QAction::triggered, this,
+          [this] { dialogs()->N20Click(); });
+  connect(login_, &LoginPanel::registerClicked, this, [this] { dialogs()->RegisterClick(); });
   connect(menus_.I1, &QAction::triggered, this, &TFrmMainVedra::I1Click);
   connect(menus_.E2, &QAction::triggered, this, &TFrmMainVedra::E2Click);
   shell_ = new ShellBehaviour(*this);
@@ -119,6 +115,30 @@ TFrmMainVedra::~TFrmMainVedra() {
   signin_ = nullptr;
   DestroyNotice();
   if (hookInstalled_) qApp->removeEventFilter(this);
+}
+
+void TFrmMainVedra::EnsureWorkingPane() {
+  if (workingPane_) return;
+  workingPane_ = new WorkingPane(clientArea_);
+  workingPane_->hide();
+  clientArea_->layout()->addWidget(workingPane_);
+  if (shell_ && shell_->ThemeColour() != ToQColor(kDefaultThemeColour)) {
+    workingPane_->SetTabColour(shell_->ThemeColour());
+    workingPane_->header()->SetColour(shell_->ThemeColour());
+  }
+  dialogs_ = new DialogCommands(this, workingPane_->contacts(),
+                                QString::fromStdString(controller_.ProgramFolder()));
+  dialogs_->WatchUserPicture(workingPane_->header()->avatarOverlay());
+}
+
+WorkingPane* TFrmMainVedra::workingPane() {
+  EnsureWorkingPane();
+  return workingPane_;
+}
+
+DialogCommands* TFrmMainVedra::dialogs() {
+  EnsureWorkingPane();
+  return dialogs_;
 }
 
 void TFrmMainVedra::BuildTray() {
@@ -165,7 +185,7 @@ void TFrmMainVedra::ApplyLoginLayout() {
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
   login_->show();
-  workingPane_->hide();
+  if (workingPane_) workingPane_->hide();
   statusBar()->hide();
   menus_.contacts->setEnabled(false);
   menus_.tools->setEnabled(false);
@@ -235,6 +255,7 @@ void TFrmMainVedra::ShowWorkingLayout(const QString& caption, const QRect& geome
     resize(geometry.size());
     move(geometry.topLeft());
   }
+  EnsureWorkingPane();
   login_->hide();
   workingPane_->show();
   statusBar()->show();
@@ -252,7 +273,7 @@ void TFrmMainVedra::ShowWorkingLayout(const QString& caption, const QRect& geome
   shell_->SignedIn();
 }
 
-ContactsTab* TFrmMainVedra::contactsTab() const { return workingPane_->contacts(); }
+ContactsTab* TFrmMainVedra::contactsTab() { return workingPane()->contacts(); }
 
 // --- help menu: updates and the network settings -----------------------------------------
 
@@ -382,11 +403,14 @@ void TFrmMainVedra::ApplySetting(const std::string& name, const std::string& val
   shell_->ApplySetting(name, values);
 }
 
-void TFrmMainVedra::ClearContactTree() { contactsTab()->ClearContactTree(); }
+void TFrmMainVedra::ClearContactTree() {
+  // A pane not built yet has an empty tree.
+  if (workingPane_) workingPane_->contacts()->ClearContactTree();
+}
 
 void TFrmMainVedra::ReloadContactTree() { contactsTab()->ReloadContactTree(); }
 
-void TFrmMainVedra::OpenAddContactForm() { dialogs_->OpenAddContactForm(); }
+void TFrmMainVedra::OpenAddContactForm() { dialogs()->OpenAddContactForm(); }
 
 void TFrmMainVedra::SetCurrentIcon(const QIcon& icon) {
   qApp->setWindowIcon(icon);

@@ -108,8 +108,13 @@ class TFrmMainVedra : public QMainWindow,
   bool WorkingLayoutShown() const { return workingShown_; }
   // "工具(&T)" › "用户设置" › "自动登录" (N39): ticked means log in automatically at every start.
   QAction* AutoLoginAction() const { return menus_.N39; }
-  WorkingPane* workingPane() const { return workingPane_; }
-  ContactsTab* contactsTab() const;
+  // The working pane, built on first use: the start-up shows only the login panel, so the pane,
+  // the contacts page and the contact commands are made when the working layout is first shown
+  // (or when something asks for them earlier).
+  WorkingPane* workingPane();
+  // The pane when it was built, else null; asks for nothing to be built.
+  WorkingPane* builtWorkingPane() const { return workingPane_; }
+  ContactsTab* contactsTab();
   SigninPresenter* signin() const { return signin_; }
   // Theme, menu commands, tray clicks, hot keys, edge auto-hide and snapping.
   ShellBehaviour* shell() const { return shell_; }
@@ -125,7 +130,7 @@ class TFrmMainVedra : public QMainWindow,
   void N2Click() { emit reloginRequested(); }
   void TrayActivated(QSystemTrayIcon::ActivationReason reason);
   void I1Click();  // "导入联系人(&I)...": the wizard "FormImportVedra", modal, in the theme colour
-  void E2Click();  // "导出联系人(&E)..."
+  void E2Click();      // "导出联系人(&E)..."
   void N22Click();     // "在线升级": the manual version check
   void N23Click();     // "版本更新" (hidden): the version form
   void ProSetClick();  // "程序设置": the network settings form
@@ -136,6 +141,9 @@ class TFrmMainVedra : public QMainWindow,
 
  private:
   void BuildTray();
+  // Builds the working pane and the contact commands once.
+  void EnsureWorkingPane();
+  DialogCommands* dialogs();
   void SetCurrentIcon(const QIcon& icon);
 
   ShellController& controller_;
@@ -146,7 +154,8 @@ class TFrmMainVedra : public QMainWindow,
   QSystemTrayIcon* tray_ = nullptr;
   QMenu* trayMenu_ = nullptr;
   LoginPanel* login_ = nullptr;
-  WorkingPane* workingPane_ = nullptr;
+  QWidget* clientArea_ = nullptr;
+  WorkingPane* workingPane_ = nullptr;  // null until first used
   DialogCommands* dialogs_ = nullptr;
   MainMenus menus_;
   ShellBehaviour* shell_ = nullptr;

@@ -71,10 +71,11 @@ void RegisterServices(ShellController& controller) {
   controller.SetServiceFactory(names::kFrameLocalDataSmsGw,
                                LocalDataStoreFactory(controller.ProgramFolder()));
   controller.SetServiceFactory(names::kFrameFtpSmsGw, FtpClientFactory());
-  controller.SetServiceFactory(names::kFormImportVedra,
-                               [](TNamedObjectList& list, const char* name) {
-                                 list.Add<TFormImportVedra>(name, new TFormImportVedra());
-                               });
+  controller.SetServiceFactory(
+      names::kFormImportVedra, [](TNamedObjectList& list, const char* name) {
+        list.Add<TFormImportVedra>(
+            name, new TFormImportVedra(nullptr, TFormImportVedra::Build::OnFirstUse));
+      });
   controller.SetServiceFactory(names::kFormUpdatepdVedra, ChangePasswordFormFactory());
   controller.SetServiceFactory(names::kFormReferenceVedra, AboutBoxFactory(controller));
   controller.SetServiceFactory(names::kFormProSetVedra, ProSetFormFactory());

@@ -92,7 +92,22 @@ class ImportWizardTest : public QObject {
     counter.imports = 0;
   }
 
+  void stepsAndCaptions_data() {
+    QTest::addColumn<int>("build");
+    QTest::newRow("built at once") << int(TFormImportVedra::Build::Now);
+    // As the start-up registers it: no pages until it is first shown.
+    QTest::newRow("built on first show") << int(TFormImportVedra::Build::OnFirstUse);
+  }
   void stepsAndCaptions() {
+    QFETCH(int, build);
+    if (build == int(TFormImportVedra::Build::OnFirstUse)) {
+      wizard = std::make_unique<TFormImportVedra>(nullptr, TFormImportVedra::Build::OnFirstUse);
+      wizard->SetServices(gateway.get(), store.get(), kSubscriber);
+      wizard->SetReportSink([this](const QString& text) { reports << text; });
+      QVERIFY(!wizard->findChild<QWidget*>("RzPanelStytle"));
+      // Closing it unseen builds nothing and breaks nothing.
+      static_cast<QDialog*>(wizard.get())->reject();
+    }
     TFormImportVedra& w = *wizard;
     w.show();
     QCOMPARE(w.objectName(), QStringLiteral("FormImportVedra"));

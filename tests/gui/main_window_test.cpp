@@ -76,8 +76,11 @@ class MainWindowTest : public QObject {
     QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
     for (const char* name : {"PanLogin", "e_isdn", "e_passwd", "mem_isdn", "BitBtn1"})
       QVERIFY2(w.findChild<QWidget*>(name) && w.findChild<QWidget*>(name)->isVisible(), name);
-    for (const char* name : {"MainPanel", "Label1", "RzButtonCancel", "pan_left", "sbrMain"})
+    for (const char* name : {"MainPanel", "Label1", "RzButtonCancel", "sbrMain"})
       QVERIFY2(w.findChild<QWidget*>(name) && !w.findChild<QWidget*>(name)->isVisible(), name);
+    // The working pane is built when the working layout is first shown, never shown before.
+    auto* pane = w.findChild<QWidget*>("pan_left");
+    QVERIFY(!pane || !pane->isVisible());
     QCOMPARE(w.findChild<QPushButton*>("BitBtn1")->text(), QStringLiteral("登   录"));
     QVERIFY(w.findChild<QPushButton*>("BitBtn1")->isDefault());
     QVERIFY(w.findChild<QCheckBox*>("mem_isdn")->isChecked());
@@ -345,6 +348,27 @@ class MainWindowTest : public QObject {
     w.findChild<QAction*>("TrayN2")->trigger();
     QCOMPARE(logout.count(), 1);
     QCOMPARE(relogin.count(), 1);
+  }
+
+  // The login panel is all a start shows: the working pane comes with the working layout, and
+  // a theme chosen before that reaches the pane when it is built.
+  void workingPaneBuiltWithTheWorkingLayoutInTheThemeChosenBefore() {
+    QTemporaryDir dir;
+    ShellController shell(Folder(dir));
+    TFrmMainVedra w(shell);
+    w.show();
+    QVERIFY(!w.builtWorkingPane());
+    QVERIFY(!w.findChild<QWidget*>("TabContacts"));
+    Notify(notify::kSettings, "backgroundcolor", "0|0|255|");
+    QVERIFY(!w.builtWorkingPane());
+    w.ShowWorkingLayout("Vedra", QRect(), "13800138000");
+    QVERIFY(w.builtWorkingPane());
+    for (const char* name : {"pan_left", "RzPanel2", "pgcPreview", "TabContacts", "AdvPanel"})
+      QVERIFY2(w.findChild<QWidget*>(name) && w.findChild<QWidget*>(name)->isVisible(), name);
+    const QColor blue(0, 0, 255);
+    QVERIFY(w.findChild<QTabWidget*>("pgcPreview")->styleSheet().contains(blue.name()));
+    QVERIFY(w.findChild<QWidget*>("RzPanel2")->styleSheet().contains(blue.lighter(110).name()));
+    QCOMPARE(w.findChild<QWidget*>("pan_left")->palette().color(QPalette::Window), blue);
   }
 
   void everyEntryPointOpensItsFunction() {

@@ -13,6 +13,7 @@
 #include "app/mydmloader.h"
 #include "app/notifications.h"
 #include "app/shell_controller.h"
+#include "app_icon.h"
 #include "main_window.h"
 #include "shell/about_form.h"
 #include "shell/change_colour_form.h"
@@ -234,11 +235,17 @@ class ShellDialogsTest : public QObject {
 
   void aboutBoxOpensTheSite() {
     std::vector<QUrl> opened;
+    // The box shows the program's icon as it was when the box was made, drawn when shown.
+    QApplication::setWindowIcon(DefaultApplicationIcon());
     TFormReferenceVedra box(QStringLiteral("2.10"), [&](const QUrl& u) { opened.push_back(u); });
+    QApplication::setWindowIcon(QIcon());
     QCOMPARE(box.windowTitle(), QStringLiteral("关于 Vedra"));
     auto* product = box.findChild<QLabel*>("Label1");
     QCOMPARE(product->text(), QStringLiteral("Vedra2.10"));
     box.show();
+    const QPixmap icon = box.findChild<QLabel*>("Image1")->pixmap();
+    QCOMPARE(icon.size(), QSize(48, 48));
+    QCOMPARE(icon.toImage().pixelColor(8, 24), QColor(240, 131, 0));  // the orange bubble
     QTest::mouseClick(product, Qt::LeftButton);
     QTest::mouseClick(box.findChild<QLabel*>("Label2"), Qt::LeftButton);
     QCOMPARE(opened.size(), 2u);

@@ -66,14 +66,25 @@ QLabel* Heading(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-TFormImportVedra::TFormImportVedra(QWidget* parent) : QDialog(parent) {
+TFormImportVedra::TFormImportVedra(QWidget* parent, Build build) : QDialog(parent) {
   setObjectName(QString::fromLatin1(names::kFormImportVedra));
   setWindowTitle(QStringLiteral("导入联系人"));
   setModal(true);
   RegisterTemplates();
+  if (build == Build::Now) EnsureBuilt();
+}
+
+void TFormImportVedra::EnsureBuilt() {
+  if (built_) return;
+  built_ = true;
   BuildLayout();
   ShowStep1();
   RzRadioGroupStytleClick();
+}
+
+void TFormImportVedra::setVisible(bool visible) {
+  if (visible) EnsureBuilt();
+  QDialog::setVisible(visible);
 }
 
 TFormImportVedra::~TFormImportVedra() {
@@ -204,10 +215,12 @@ void TFormImportVedra::ShowStep1() {
 }
 
 void TFormImportVedra::RzRadioGroupStytleClick() {
+  EnsureBuilt();
   RzPanelExplain->setText(textItem_->isChecked() ? kTextExplain : kExcelExplain);
 }
 
 void TFormImportVedra::RzButtonEditFileButtonClick() {
+  EnsureBuilt();
   const QString filters = format_ == "txt" ? kTextFilters : kExcelFilters;
   const QString path = open_ ? open_(filters)
                              : QFileDialog::getOpenFileName(
@@ -216,6 +229,7 @@ void TFormImportVedra::RzButtonEditFileButtonClick() {
 }
 
 void TFormImportVedra::RzButton1Click() {
+  EnsureBuilt();
   const int item = formatButtons_->checkedId();
   if (item < 0) {
     ShowNotice(QStringLiteral("请选择下载类型"));
@@ -244,6 +258,7 @@ void TFormImportVedra::RzButton1Click() {
 }
 
 void TFormImportVedra::RzButtonCacelClick() {
+  EnsureBuilt();
   if (RzButtonCacel->text() == kBackCaption) {
     RzButtonCacel->setText(kCancelCaption);
     RzPanelStytle->show();
@@ -254,6 +269,7 @@ void TFormImportVedra::RzButtonCacelClick() {
 }
 
 void TFormImportVedra::RzButtonNextClick() {
+  EnsureBuilt();
   if (RzButtonCacel->text() != kBackCaption) {
     format_ = formatButtons_->checkedId() == 1 ? "txt" : "excel";
     RzPanelStytle->hide();
@@ -365,7 +381,7 @@ void TFormImportVedra::reject() {
 
 void TFormImportVedra::done(int result) {
   QDialog::done(result);
-  if (!importRunning()) ShowStep1();
+  if (built_ && !importRunning()) ShowStep1();
 }
 
 }  // namespace vedra

@@ -29,7 +29,10 @@ class TFrameLocalDataSmsGw;
 class TFormImportVedra : public QDialog {
   Q_OBJECT
  public:
-  explicit TFormImportVedra(QWidget* parent = nullptr);
+  // When its widgets are made: at once, or when the wizard is first shown or used (the start-up
+  // registers it that way, so a start that never imports builds no pages).
+  enum class Build { Now, OnFirstUse };
+  explicit TFormImportVedra(QWidget* parent = nullptr, Build build = Build::Now);
   ~TFormImportVedra() override;
 
   // The services to use; by default the named objects "FrameTcpSmsGw" and
@@ -55,12 +58,16 @@ class TFormImportVedra : public QDialog {
  signals:
   void importFinished();
 
+ public:
+  void setVisible(bool visible) override;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
   void done(int result) override;
 
  private:
+  void EnsureBuilt();
   void BuildLayout();
   void ShowStep1();
   void SetControlsEnabled(bool enabled);
@@ -83,6 +90,7 @@ class TFormImportVedra : public QDialog {
   QPushButton* RzButtonCacel;
   QPushButton* RzButtonNext;
 
+  bool built_ = false;
   std::string format_ = "excel";
   TFrameTcpSmsGw* gateway_ = nullptr;
   TFrameLocalDataSmsGw* store_ = nullptr;

@@ -19,9 +19,11 @@ TFormReferenceVedra::TFormReferenceVedra(const QString& appver,
   setWindowTitle(QStringLiteral("关于 Vedra"));
   if (!open_) open_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
-  auto* icon = new QLabel(this);
+  auto* icon = Image1 = new QLabel(this);
   icon->setObjectName("Image1");
-  icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
+  icon_ = QApplication::windowIcon();
+  // The room the picture takes when it is drawn.
+  if (!icon_.isNull()) icon->setFixedSize(icon_.actualSize(QSize(48, 48)));
   Label1 = new QLabel(QStringLiteral("Vedra") + appver, this);
   Label1->setObjectName("Label1");
   QFont big = Label1->font();
@@ -57,6 +59,11 @@ TFormReferenceVedra::TFormReferenceVedra(const QString& appver,
   layout->addWidget(notice);
   layout->addWidget(ok, 0, Qt::AlignRight);
   setFixedWidth(340);
+}
+
+void TFormReferenceVedra::showEvent(QShowEvent* event) {
+  if (!icon_.isNull() && Image1->pixmap().isNull()) Image1->setPixmap(icon_.pixmap(48, 48));
+  QDialog::showEvent(event);
 }
 
 ServiceFactory AboutBoxFactory(ShellController& controller) {

@@ -2,6 +2,7 @@
 // "关于 Vedra": the product and its version, the service provider's web site and the legal
 // notice. Created once at start and kept among the named objects as "FormReferenceVedra".
 #include <QDialog>
+#include <QIcon>
 #include <QUrl>
 #include <functional>
 
@@ -23,9 +24,12 @@ class TFormReferenceVedra : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   std::function<void(const QUrl&)> open_;
+  QLabel* Image1 = nullptr;
+  QIcon icon_;  // the program's icon when the box was made, drawn when first shown
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
 };

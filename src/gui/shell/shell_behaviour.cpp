@@ -119,7 +119,7 @@ void ShellBehaviour::ApplyTheme(const QColor& colour) {
   theme_ = colour;
   PaintWithColour(&window_, colour);
   PaintWithColour(window_.menuBar(), colour);
-  if (WorkingPane* pane = window_.workingPane()) {
+  if (WorkingPane* pane = window_.builtWorkingPane()) {  // a pane built later takes the theme then
     pane->SetTabColour(colour);
     pane->header()->SetColour(colour);
   }
