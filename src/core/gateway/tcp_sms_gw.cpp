@@ -121,14 +121,22 @@ std::string TFrameTcpSmsGw::NextSerial() {
 std::string TFrameTcpSmsGw::SendRequest(std::uint32_t command, std::string_view data) {
   const std::string payload = BuildPayload(data);
   if (payload.empty()) return transport::kEmptyPayload;
-  if (processMessages_ && std::this_thread::get_id() == uiThread_) processMessages_();
+  // On the interface thread the window paints while the request waits, and nothing else runs.
+  const std::function<void()>* whileWaiting =
+      processMessages_ && std::this_thread::get_id() == uiThread_ ? &processMessages_ : nullptr;
+  if (whileWaiting) (*whileWaiting)();
 
   // The notifications wait for the UI thread; they are sent after the lock is released, so a
   // worker's request never holds the lock while the UI thread waits for it.
   Exchanged result;
   {
-    std::lock_guard lock(requestLock_);
-    result = Exchange(command, payload);
+    std::unique_lock lock(requestLock_, std::defer_lock);
+    if (whileWaiting) {
+      while (!lock.try_lock_for(kWaitSlice)) (*whileWaiting)();
+    } else {
+      lock.lock();
+    }
+    result = Exchange(command, payload, whileWaiting ? *whileWaiting : std::function<void()>());
   }
   if (!result.connected) {
     Notify(notify::kState, notify::kIconBlack);
@@ -142,13 +150,15 @@ std::string TFrameTcpSmsGw::SendRequest(std::uint32_t command, std::string_view 
 }
 
 TFrameTcpSmsGw::Exchanged TFrameTcpSmsGw::Exchange(std::uint32_t command,
-                                                   const std::string& payload) {
+                                                   const std::string& payload,
+                                                   const std::function<void()>& whileWaiting) {
   Exchanged result;
   CloseOnExit closer(client_);
   client_.SetHost(Global(gv::kSvrURL));
   client_.SetPort(Global(gv::kSvrPort));
+  client_.WhileWaiting = whileWaiting;
   try {
-    client_.Connect();
+    client_.Connect();  // bounded: a server that does not answer is "0002" after 3 s
   } catch (const ConversionError&) {
     return result;  // a "SvrPort" that is no port: no connection
   }
@@ -172,7 +182,7 @@ TFrameTcpSmsGw::Exchanged TFrameTcpSmsGw::Exchange(std::uint32_t command,
   }
 
   const int handle = client_.Handle();
-  if (WaitReadable(handle, kFirstByteWaitSeconds, 0) != 1) {
+  if (WaitReadable(handle, std::chrono::seconds(kFirstByteWaitSeconds), whileWaiting) != 1) {
     result.transportCode = transport::kNoReply;
     return result;
   }
@@ -186,9 +196,7 @@ TFrameTcpSmsGw::Exchanged TFrameTcpSmsGw::Exchange(std::uint32_t command,
       const auto left =
           std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
       if (left.count() <= 0) return 0;
-      if (WaitReadable(handle, static_cast<long>(left.count() / 1000000),
-                       static_cast<long>(left.count() % 1000000)) != 1)
-        return 0;
+      if (WaitReadable(handle, left, whileWaiting) != 1) return 0;
     }
     first = false;
     return client_.Receive(buffer, size);
