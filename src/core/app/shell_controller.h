@@ -60,9 +60,9 @@ class ShellController {
 
   // Whether the shutdown may run now. The program says no while a nested event loop runs (a
   // dialog's, a question box's, a menu's): the code that opened it would go on with the services
-  // the shutdown destroys once it returns. Shutdown then runs no step: it is pending, calls
-  // `shutdownDeferred` once, and runs when called again once the answer is yes (EndSession from
-  // the main loop). Unset: always now.
+  // the shutdown destroys once it returns. Shutdown then runs no step: it is pending (the close
+  // counts as allowed), calls `shutdownDeferred` once, and runs when Shutdown is called again
+  // once the answer is yes (from the main loop). Unset: always now.
   std::function<bool()> shutdownMayRunNow;
   std::function<void()> shutdownDeferred;
 
