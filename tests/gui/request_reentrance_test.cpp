@@ -3,11 +3,14 @@
 // gateway, or while a question box is open, are handled once control is back in the main loop.
 // Before, they ran the whole shutdown inside the request (the login went on with the destroyed
 // gateway client and local store) or inside the box's loop. And the window keeps painting while
-// a request waits, without running anything else.
+// a request waits, without running anything else; the network settings form's wait at shutdown
+// runs nothing else either.
 #include <unistd.h>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QThread>
 #include <atomic>
 #include <csignal>
@@ -16,6 +19,8 @@
 
 #include "app/global_var.h"
 #include "gateway/command_codes.h"
+#include "gateway/ftp_sms_gw.h"
+#include "netset/form_pro_set.h"
 #include "signin_e2e_rig.h"
 #include "termination.h"
 #include "vedra_application.h"
@@ -53,6 +58,17 @@ class PaintCounter : public QWidget {
     ++paints;
     if (onPaint) onPaint();
     QPainter(this).fillRect(rect(), Qt::white);
+  }
+};
+
+// A main window for notifications: handled on its own thread, queued from others.
+class SinkWindow : public QWidget, public INotificationSink {
+ public:
+  std::atomic<int> handled{0};
+  void Notify(int, const std::string&, const std::string&) override { ++handled; }
+  bool OnOwnThread() const override { return QThread::currentThread() == thread(); }
+  void Post(std::function<void()> work) override {
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
   }
 };
 
@@ -122,6 +138,42 @@ class RequestReentranceTest : public QObject {
     clicking = false;
     gateway->SetProcessMessagesHook(&PaintWhileWaiting);  // the widget goes before the client
     QVERIFY2(paintsInLogin >= 10, QByteArray::number(paintsInLogin));
+  }
+
+  // The network settings form is destroyed (at shutdown) while its transfer waits for a slow
+  // server: it waits for the transfer, handling the icon notification the transfer waits for,
+  // and runs no timer meanwhile.
+  void settingsFormWaitsForItsTransferRunningNothingElse() {
+    QTemporaryDir temp;
+    gwsim::Options options;
+    options.ftpFolder = temp.filePath("server").toStdString();
+    QDir().mkpath(temp.filePath("server"));
+    gwsim::Simulator sim(options);
+    QVERIFY(sim.Start());
+    sim.SetFault(gwsim::Fault::Delay, 500);
+    TGlobalVar globals;
+    globals.setvalue(gv::kSvrURL, "127.0.0.1");
+    globals.setvalue(gv::kFtpPort, std::to_string(sim.FtpPort()));
+    TFrameFtpSmsGw ftp(&globals);
+    ftp.SetStartDelay(std::chrono::milliseconds(0));
+    SinkWindow window;
+    window.show();
+    SetNotificationSink(&window);
+    auto form = std::make_unique<TFormProSetVedra>(
+        [&ftp](const TransferRequest& r) { return ftp.TransferFile(r); });
+    form->showMessage = [](const QString&) {};
+    form->findChild<QLineEdit*>("Edit1")->setText("pic.gif");
+    form->findChild<QLineEdit*>("Edit2")->setText(temp.filePath("x.gif"));
+    form->findChild<QPushButton*>("test")->click();
+    QVERIFY(form->TransferRunning());
+    bool timer = false;
+    QTimer::singleShot(0, [&] { timer = true; });
+    form.reset();
+    SetNotificationSink(nullptr);
+    QVERIFY(!timer);
+    QCOMPARE(window.handled.load(), 1);
+    QCOMPARE(sim.Transfers().size(), size_t(1));
+    QTRY_VERIFY(timer);
   }
 
   void closesDuringARequestOrADialogRunAfterIt_data() {
