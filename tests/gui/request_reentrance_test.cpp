@@ -217,8 +217,17 @@ class RequestReentranceTest : public QObject {
       rig.Timer("TimerClose")->start(inDialog ? 200 : 300);
     }
 
-    std::thread helper;
     std::atomic<bool> helperDone{true};
+    std::thread helper;
+    // However the test ends: the helper may wait for the window to handle its notification.
+    struct JoinHelper {
+      std::thread& thread;
+      std::atomic<bool>& done;
+      ~JoinHelper() {
+        QTest::qWaitFor([&] { return done.load(); }, 20000);
+        if (thread.joinable()) thread.join();
+      }
+    } joinHelper{helper, helperDone};
     if (inDialog) {
       if (source == Source::Signal) QTimer::singleShot(200, signal);
       if (source == Source::Module) QTimer::singleShot(200, module);
@@ -250,7 +259,6 @@ class RequestReentranceTest : public QObject {
       QCOMPARE(seen.loopLevel, 0);
     }
     QTRY_VERIFY_WITH_TIMEOUT(helperDone, 20000);
-    if (helper.joinable()) helper.join();
     termination.reset();
     outsideNestedLoops.reset();
     rig.Stop();
