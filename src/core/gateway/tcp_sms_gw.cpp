@@ -130,12 +130,11 @@ std::string TFrameTcpSmsGw::SendRequest(std::uint32_t command, std::string_view 
   // worker's request never holds the lock while the UI thread waits for it.
   Exchanged result;
   {
-    std::unique_lock lock(requestLock_, std::defer_lock);
-    if (whileWaiting) {
-      while (!lock.try_lock_for(kWaitSlice)) (*whileWaiting)();
-    } else {
-      lock.lock();
-    }
+    LockRequests(whileWaiting);
+    struct Unlock {
+      TFrameTcpSmsGw& self;
+      ~Unlock() { self.UnlockRequests(); }
+    } unlock{*this};
     result = Exchange(command, payload, whileWaiting ? *whileWaiting : std::function<void()>());
   }
   if (!result.connected) {
@@ -147,6 +146,28 @@ std::string TFrameTcpSmsGw::SendRequest(std::uint32_t command, std::string_view 
   if (reply.empty()) return transport::kUnparsable;
   Notify(notify::kState, notify::kIconColor);
   return reply;
+}
+
+void TFrameTcpSmsGw::LockRequests(const std::function<void()>* whileWaiting) {
+  std::unique_lock lock(requestLock_);
+  while (requestBusy_) {
+    if (!whileWaiting) {
+      requestReleased_.wait(lock, [this] { return !requestBusy_; });
+    } else if (!requestReleased_.wait_for(lock, kWaitSlice, [this] { return !requestBusy_; })) {
+      lock.unlock();
+      (*whileWaiting)();
+      lock.lock();
+    }
+  }
+  requestBusy_ = true;
+}
+
+void TFrameTcpSmsGw::UnlockRequests() {
+  {
+    std::lock_guard lock(requestLock_);
+    requestBusy_ = false;
+  }
+  requestReleased_.notify_one();
 }
 
 TFrameTcpSmsGw::Exchanged TFrameTcpSmsGw::Exchange(std::uint32_t command,

@@ -21,6 +21,7 @@
 // lock only for a request of its own thread and, by the rule above, never starts another
 // request. Any thread may make requests; the object must outlive every request in flight.
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -128,6 +129,9 @@ class TFrameTcpSmsGw {
   struct Exchanged;
 
   std::string SendRequest(std::uint32_t command, std::string_view data);
+  // Takes the request lock, running `whileWaiting` (when set) every slice until it is free.
+  void LockRequests(const std::function<void()>* whileWaiting);
+  void UnlockRequests();
   // Connect to close, under the request lock; `whileWaiting` runs while it waits.
   Exchanged Exchange(std::uint32_t command, const std::string& payload,
                      const std::function<void()>& whileWaiting);
@@ -141,7 +145,10 @@ class TFrameTcpSmsGw {
   std::function<void()> processMessages_;
   std::thread::id uiThread_;
   std::chrono::milliseconds replyTimeLimit_{30000};
-  std::timed_mutex requestLock_;
+  // The request lock: a flag under a mutex, so that a waiter can run its hook between waits.
+  std::mutex requestLock_;
+  std::condition_variable requestReleased_;
+  bool requestBusy_ = false;
   TWTCPClient client_;
 };
 
