@@ -39,6 +39,7 @@
 #include "localdata/local_store_service.h"
 #include "login_panel.h"
 #include "main_window.h"
+#include "vedra_application.h"
 
 namespace {
 
@@ -98,9 +99,7 @@ class Client {
     shell_->SetServiceFactory(names::kFrameTcpSmsGw, TcpGatewayFactory());
     shell_->SetServiceFactory(names::kFrameLocalDataSmsGw, LocalDataStoreFactory(Folder()));
     window_ = std::make_unique<TFrmMainVedra>(*shell_);
-    if (auto* gateway = Mydmloader::m<TFrameTcpSmsGw>(names::kFrameTcpSmsGw))
-      gateway->SetProcessMessagesHook(
-          [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    ConnectGatewayToTheWindow();  // the client's own hook: requests only let the window paint
     window_->show();
     RunUntil([&] { return window_->isVisible(); });
   }

@@ -81,15 +81,18 @@ void RegisterServices(ShellController& controller) {
   controller.SetServiceFactory(names::kFormProSetVedra, ProSetFormFactory());
 }
 
-// A request made on the interface thread lets the window handle its pending events once before
-// it blocks, so the window repaints what led to the request.
-void ConnectGatewayToTheEventLoop() {
-  if (auto* gateway = Mydmloader::m<TFrameTcpSmsGw>(names::kFrameTcpSmsGw))
-    gateway->SetProcessMessagesHook(
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+}  // namespace
+
+void PaintWhileWaiting() {
+  // Layouts first: settling them asks for the paint of what moved.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
-}  // namespace
+void ConnectGatewayToTheWindow() {
+  if (auto* gateway = Mydmloader::m<TFrameTcpSmsGw>(names::kFrameTcpSmsGw))
+    gateway->SetProcessMessagesHook(&PaintWhileWaiting);
+}
 
 int RunVedra(int argc, char** argv) {
   Arguments args = ParseArguments(argc, argv);
@@ -130,7 +133,10 @@ int RunVedra(int argc, char** argv) {
   {
     TFrmMainVedra window(controller);
     app.setMainWindow(&window);
-    ConnectGatewayToTheEventLoop();
+    ConnectGatewayToTheWindow();
+    // A termination is handled from the main loop only: never inside a request (no request runs
+    // the loop) and never inside a dialog's loop (the shutdown waits until it has returned).
+    ShutdownOutsideNestedLoops outsideNestedLoops(controller, window);
     TerminationWatcher termination([&] { controller.EndSession(window); });
     for (const auto& [name, reason] : controller.FailedServices())
       std::fprintf(stderr, "vedra: %s: %s\n", name.c_str(), reason.c_str());
@@ -147,6 +153,8 @@ int RunVedra(int argc, char** argv) {
     std::fprintf(stderr, "vedra: ready\n");  // for scripts that wait for the window
     if (std::string notice = controller.FailedServicesNotice(); !notice.empty()) ShowNotice(notice);
     rc = app.exec();
+    // A shutdown put off while a dialog was open, when the loop ended before it could run.
+    outsideNestedLoops.RunPendingShutdown();
     if (!controller.ShutdownDone()) {
       // The loop ended some other way (the session manager quit the application): shut down
       // in order all the same.

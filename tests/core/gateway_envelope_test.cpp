@@ -316,13 +316,20 @@ TEST_F(GatewayFixture, MessageHookRunsOnlyOnItsOwnThread) {
   gwtest::ScriptedGateway server(
       [](const gwtest::Request&) { return gwtest::Reply("00000000", ""); });
   auto gw = Client(server.Port());
+  // Once before connecting, and again whenever a wait of the request lasts a slice.
   int calls = 0;
-  gw->SetProcessMessagesHook([&] {
-    ++calls;
-    EXPECT_EQ(server.Requests().size(), static_cast<std::size_t>(calls - 1));  // before connecting
+  bool otherThread = false;
+  std::size_t requestsAtFirstCall = 99;
+  gw->SetProcessMessagesHook([&, own = std::this_thread::get_id()] {
+    if (std::this_thread::get_id() != own) otherThread = true;
+    if (calls++ == 0) requestsAtFirstCall = server.Requests().size();
   });
   gw->RemovePhrase("1");
+  const int ownCalls = calls;
   std::thread([&] { gw->RemovePhrase("2"); }).join();
-  EXPECT_EQ(calls, 1);
+  EXPECT_GE(ownCalls, 1);
+  EXPECT_EQ(requestsAtFirstCall, 0u);  // before connecting
+  EXPECT_EQ(calls, ownCalls);          // none for the other thread's request
+  EXPECT_FALSE(otherThread);
   EXPECT_EQ(server.Requests().size(), 2u);
 }

@@ -12,12 +12,18 @@
 #include <vector>
 
 #include "connection_log.h"
+#include "gateway/ftp_sms_gw.h"
+#include "gateway/tcp_sms_gw.h"
 #include "gateway/wsock_errors.h"
 #include "gateway/wsockets.h"
+#include "gateway_fixture.h"
 #include "gateway_test_server.h"
+#include "temp_folder.h"
+#include "unanswered_listener.h"
 
 using namespace vedra;
 using namespace std::chrono_literals;
+using gwtest::GatewayFixture;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -242,4 +248,101 @@ TEST(Socket, DescriptorZeroIsASocketLikeAnyOther) {
   EXPECT_EQ(ready, 1);
   EXPECT_EQ(received, 2);
   EXPECT_EQ(std::string(got, 2), "hi");
+}
+
+// A server that neither accepts nor refuses: the system alone would retry for about two minutes.
+// Connect gives up at its limit, running the waiting thread's hook all along, and the same
+// object connects again afterwards.
+TEST(Socket, ConnectToAServerThatNeverAnswersEndsAtItsLimit) {
+  EXPECT_EQ(TWTCPClient().ConnectTimeLimit(), 3000ms);
+  gwtest::UnansweredListener unanswered;
+  ASSERT_TRUE(unanswered.full());
+  TWTCPClient c;
+  Aim(c, unanswered.port());
+  c.SetConnectTimeLimit(600ms);
+  ErrorLog log;
+  c.OnError = log.Handler();
+  int waits = 0;
+  c.WhileWaiting = [&] { ++waits; };
+  const auto start = Clock::now();
+  c.Connect();
+  const auto took = Clock::now() - start;
+  EXPECT_EQ(c.State(), socket_state::kReady);
+  EXPECT_EQ(c.Handle(), -1);
+  EXPECT_EQ(c.LastError(), 10060);
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0], std::make_pair(10060, std::string("Connection timed out")));
+  EXPECT_GE(took, 590ms);
+  EXPECT_LT(took, 2s);
+  EXPECT_GE(waits, 5);
+
+  gwtest::ScriptedServer server([](gwtest::Peer& p) { p.Write("ok"); });
+  c.SetPort(server.Port());
+  c.Connect();
+  ASSERT_EQ(c.State(), socket_state::kConnected);
+  // Blocking again once connected: a receive waits for the bytes.
+  char got[2] = {};
+  EXPECT_EQ(c.Receive(got, 2), 2);
+}
+
+TEST(Socket, WaitReadableRunsItsHookUntilDataArrivesOrTheLimit) {
+  gwtest::ScriptedServer server([](gwtest::Peer& p) {
+    std::this_thread::sleep_for(300ms);
+    p.Write("x");
+    p.ClientClosed(5s);
+  });
+  TWTCPClient c;
+  Aim(c, server.port());
+  c.Connect();
+  int calls = 0;
+  const std::function<void()> hook = [&] { ++calls; };
+  EXPECT_EQ(WaitReadable(c.Handle(), 100ms, hook), -1);
+  EXPECT_GE(calls, 2);
+  calls = 0;
+  EXPECT_EQ(WaitReadable(c.Handle(), 30s, hook), 1);
+  EXPECT_GE(calls, 3);
+  EXPECT_EQ(WaitReadable(-1, 100ms, hook), -1);
+}
+
+// The gateway client and the file transfer client on an unreachable server: no connection
+// ("0002", "01") within the 3-second limit, instead of the two minutes the system would take.
+TEST_F(GatewayFixture, UnreachableServerIsNoConnectionWithinThreeSeconds) {
+  gwtest::UnansweredListener unanswered;
+  ASSERT_TRUE(unanswered.full());
+  TempFolder folder;
+  struct Case {
+    const char* client;
+    std::function<std::string()> request;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"gateway",
+       [&] {
+         auto gw = Client(unanswered.Port());
+         int calls = 0;  // the window paints throughout the wait
+         gw->SetProcessMessagesHook([&] { ++calls; });
+         std::string reply = gw->Heartbeat("13912345678", "00-1A-2B-3C-4D-5E");
+         EXPECT_GE(calls, 30);
+         return reply;
+       },
+       transport::kNoConnection},
+      {"file transfer",
+       [&] {
+         globals.setvalue(gv::kFtpPort, unanswered.Port());
+         TFrameFtpSmsGw ftp(&globals);
+         ftp.SetStartDelay(0ms);
+         return ftp.TransferFile(
+             gwtest::FormRequest("1", "r", "24", (folder.path() / "r").string()));
+       },
+       ftp_result::kNoConnection},
+  };
+  for (const Case& c : cases) {
+    const int black = icons.black();
+    const auto start = Clock::now();
+    EXPECT_EQ(c.request(), c.code) << c.client;
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, 2900ms) << c.client;
+    EXPECT_LT(took, 5s) << c.client;
+    EXPECT_EQ(icons.black(), black + 1) << c.client;
+  }
 }

@@ -32,6 +32,7 @@
 #include "localdata/query_records.h"
 #include "main_window.h"
 #include "riser_window.h"
+#include "vedra_application.h"
 #include "wait_bound.h"
 
 namespace signine2e {
@@ -108,10 +109,8 @@ class Rig {
     shell->SetServiceFactory(names::kFrameLocalDataSmsGw, LocalDataStoreFactory(Folder()));
     shell->SetLoginMacSource([] { return std::string(kMac); });
     w = std::make_unique<TFrmMainVedra>(*shell);
-    // As the program does: a request on the interface thread lets the window repaint first.
-    if (auto* gateway = Mydmloader::m<TFrameTcpSmsGw>(names::kFrameTcpSmsGw))
-      gateway->SetProcessMessagesHook(
-          [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    // As the program does: a request on the interface thread lets the window paint, nothing else.
+    ConnectGatewayToTheWindow();
     recorder = std::make_unique<RecordingSink>(*w);
     SetNotificationSink(recorder.get());
     w->show();

@@ -162,7 +162,8 @@ void ShellController::Startup(IShellWindow& window) {
 }
 
 bool ShellController::CloseQuery(IShellWindow& window) {
-  if (!globals_) return true;  // the table is gone: shutdown has run already
+  if (!globals_) return true;         // the table is gone: shutdown has run already
+  if (shutdownPending_) return true;  // the close was allowed; only the shutdown waits
   if (!globals_->equals(gv::kCloseflag, gv::kCloseflagSet)) {
     window.HideToTray();
     return false;
@@ -173,6 +174,14 @@ bool ShellController::CloseQuery(IShellWindow& window) {
 
 void ShellController::Shutdown(IShellWindow& window) {
   if (shutdownDone_) return;
+  if (shutdownMayRunNow && !shutdownMayRunNow()) {
+    if (!shutdownPending_) {
+      shutdownPending_ = true;
+      if (shutdownDeferred) Guarded(shutdownDeferred);
+    }
+    return;
+  }
+  shutdownPending_ = false;
   shutdownDone_ = true;
   if (globals_ && globals_->equals(gv::kLogout, gv::kIsLogout) && sendLogout) Guarded(sendLogout);
   if (saveUserRecord) Guarded(saveUserRecord);

@@ -58,11 +58,21 @@ class ShellController {
   std::function<void()> sendLogout;
   std::function<void()> saveUserRecord;
 
+  // Whether the shutdown may run now. The program says no while a nested event loop runs (a
+  // dialog's, a question box's, a menu's): the code that opened it would go on with the services
+  // the shutdown destroys once it returns. Shutdown then runs no step: it is pending (the close
+  // counts as allowed), calls `shutdownDeferred` once, and runs when Shutdown is called again
+  // once the answer is yes (from the main loop). Unset: always now.
+  std::function<bool()> shutdownMayRunNow;
+  std::function<void()> shutdownDeferred;
+
   void Startup(IShellWindow& window);
-  // Whether the main window may close now; when not, it goes to the tray.
+  // Whether the main window may close now; when not, it goes to the tray. Always, once a
+  // shutdown is pending.
   bool CloseQuery(IShellWindow& window);
-  // Runs once, after the close was allowed.
+  // Runs once, after the close was allowed (see shutdownMayRunNow).
   void Shutdown(IShellWindow& window);
+  bool ShutdownPending() const { return shutdownPending_; }
   // "退出(&Q)": asks, and on Yes closes for real.
   void RequestExit(IShellWindow& window);
   // The desktop session ends or the process is asked to terminate: close for real, no question.
@@ -97,6 +107,7 @@ class ShellController {
   std::function<std::string()> loginMac_;
   std::vector<FailedService> failedServices_;
   bool restartRequested_ = false;
+  bool shutdownPending_ = false;
   bool shutdownDone_ = false;
 };
 

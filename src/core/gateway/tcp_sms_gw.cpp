@@ -121,14 +121,21 @@ std::string TFrameTcpSmsGw::NextSerial() {
 std::string TFrameTcpSmsGw::SendRequest(std::uint32_t command, std::string_view data) {
   const std::string payload = BuildPayload(data);
   if (payload.empty()) return transport::kEmptyPayload;
-  if (processMessages_ && std::this_thread::get_id() == uiThread_) processMessages_();
+  // On the interface thread the window paints while the request waits, and nothing else runs.
+  const std::function<void()>* whileWaiting =
+      processMessages_ && std::this_thread::get_id() == uiThread_ ? &processMessages_ : nullptr;
+  if (whileWaiting) (*whileWaiting)();
 
   // The notifications wait for the UI thread; they are sent after the lock is released, so a
   // worker's request never holds the lock while the UI thread waits for it.
   Exchanged result;
   {
-    std::lock_guard lock(requestLock_);
-    result = Exchange(command, payload);
+    LockRequests(whileWaiting);
+    struct Unlock {
+      TFrameTcpSmsGw& self;
+      ~Unlock() { self.UnlockRequests(); }
+    } unlock{*this};
+    result = Exchange(command, payload, whileWaiting ? *whileWaiting : std::function<void()>());
   }
   if (!result.connected) {
     Notify(notify::kState, notify::kIconBlack);
@@ -141,14 +148,38 @@ std::string TFrameTcpSmsGw::SendRequest(std::uint32_t command, std::string_view 
   return reply;
 }
 
+void TFrameTcpSmsGw::LockRequests(const std::function<void()>* whileWaiting) {
+  std::unique_lock lock(requestLock_);
+  while (requestBusy_) {
+    if (!whileWaiting) {
+      requestReleased_.wait(lock, [this] { return !requestBusy_; });
+    } else if (!requestReleased_.wait_for(lock, kWaitSlice, [this] { return !requestBusy_; })) {
+      lock.unlock();
+      (*whileWaiting)();
+      lock.lock();
+    }
+  }
+  requestBusy_ = true;
+}
+
+void TFrameTcpSmsGw::UnlockRequests() {
+  {
+    std::lock_guard lock(requestLock_);
+    requestBusy_ = false;
+  }
+  requestReleased_.notify_one();
+}
+
 TFrameTcpSmsGw::Exchanged TFrameTcpSmsGw::Exchange(std::uint32_t command,
-                                                   const std::string& payload) {
+                                                   const std::string& payload,
+                                                   const std::function<void()>& whileWaiting) {
   Exchanged result;
   CloseOnExit closer(client_);
   client_.SetHost(Global(gv::kSvrURL));
   client_.SetPort(Global(gv::kSvrPort));
+  client_.WhileWaiting = whileWaiting;
   try {
-    client_.Connect();
+    client_.Connect();  // bounded: a server that does not answer is "0002" after 3 s
   } catch (const ConversionError&) {
     return result;  // a "SvrPort" that is no port: no connection
   }
@@ -172,7 +203,7 @@ TFrameTcpSmsGw::Exchanged TFrameTcpSmsGw::Exchange(std::uint32_t command,
   }
 
   const int handle = client_.Handle();
-  if (WaitReadable(handle, kFirstByteWaitSeconds, 0) != 1) {
+  if (WaitReadable(handle, std::chrono::seconds(kFirstByteWaitSeconds), whileWaiting) != 1) {
     result.transportCode = transport::kNoReply;
     return result;
   }
@@ -186,9 +217,7 @@ TFrameTcpSmsGw::Exchanged TFrameTcpSmsGw::Exchange(std::uint32_t command,
       const auto left =
           std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
       if (left.count() <= 0) return 0;
-      if (WaitReadable(handle, static_cast<long>(left.count() / 1000000),
-                       static_cast<long>(left.count() % 1000000)) != 1)
-        return 0;
+      if (WaitReadable(handle, left, whileWaiting) != 1) return 0;
     }
     first = false;
     return client_.Receive(buffer, size);

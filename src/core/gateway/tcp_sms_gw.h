@@ -3,7 +3,25 @@
 // operation joins its fields with "|", and SendRequest signs, compresses and encodes them into
 // the request line, reads the reply's body line and turns it into a reply string. Failures of
 // the exchange itself are the four-character transport codes below; nothing is thrown.
+//
+// The rule for requests made on the interface thread: no request spins the event loop. While a
+// request waits (for the request lock, the connection, the first byte, the rest of the reply) it
+// runs only the hook set with SetProcessMessagesHook, which lets the window paint and does
+// nothing else: no timers, socket notifiers, queued calls, input or dialogs run in the middle of
+// a request, so nothing can close the program, destroy this client or the local store, or start
+// another command while a request is under way. A termination or a close that arrives during a
+// request is handled after it, when the caller is back in the main loop. Every wait is bounded:
+// the connection 3 s ("0002"), the first byte 2 s ("0003"), the rest of the reply its time
+// limit ("0006"), so no request holds its caller longer than their sum.
+//
+// The request lock: one exchange at a time on the one socket, held from connect to close. No
+// notification is sent under it (notifications wait for the interface thread), so a worker's
+// request never holds it while waiting for the interface thread; the interface thread, waiting
+// for it behind a worker's request, keeps painting through its hook. The hook runs under the
+// lock only for a request of its own thread and, by the rule above, never starts another
+// request. Any thread may make requests; the object must outlive every request in flight.
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -48,8 +66,9 @@ class TFrameTcpSmsGw {
 
   // The settings below are made once, before the client is shared between threads.
   void SetClock(LocalClock clock);
-  // Run once per request before connecting, when the request is made on the thread that set
-  // the hook (the UI thread: it lets the window process its pending messages).
+  // Run when a request is made on the thread that set the hook (the interface thread): once
+  // before the request, then every kWaitSlice while it waits. It lets the window paint and must
+  // run nothing else (see the rule above): never the event loop.
   void SetProcessMessagesHook(std::function<void()> hook);
   // How long the rest of a reply may take once its first byte has arrived (30 s by default).
   void SetReplyTimeLimit(std::chrono::milliseconds limit);
@@ -110,8 +129,12 @@ class TFrameTcpSmsGw {
   struct Exchanged;
 
   std::string SendRequest(std::uint32_t command, std::string_view data);
-  // Connect to close, under the request lock.
-  Exchanged Exchange(std::uint32_t command, const std::string& payload);
+  // Takes the request lock, running `whileWaiting` (when set) every slice until it is free.
+  void LockRequests(const std::function<void()>* whileWaiting);
+  void UnlockRequests();
+  // Connect to close, under the request lock; `whileWaiting` runs while it waits.
+  Exchanged Exchange(std::uint32_t command, const std::string& payload,
+                     const std::function<void()>& whileWaiting);
   std::string NextSerial();
   std::string Global(const char* name) const;
   void SetGlobal(const char* name, std::string_view value);
@@ -122,7 +145,10 @@ class TFrameTcpSmsGw {
   std::function<void()> processMessages_;
   std::thread::id uiThread_;
   std::chrono::milliseconds replyTimeLimit_{30000};
+  // The request lock: a flag under a mutex, so that a waiter can run its hook between waits.
   std::mutex requestLock_;
+  std::condition_variable requestReleased_;
+  bool requestBusy_ = false;
   TWTCPClient client_;
 };
 

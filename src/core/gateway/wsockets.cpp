@@ -1,6 +1,7 @@
 #include "gateway/wsockets.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -134,7 +135,8 @@ void TWTCPClient::Connect() {
   sockaddr_in address{};
   if (!ResolveAddress(host_, port_, address)) return;
 
-  handle_ = ::socket(AF_INET, socketType_ | SOCK_CLOEXEC, 0);
+  // Non-blocking while connecting, so that the wait has a limit of its own; blocking again after.
+  handle_ = ::socket(AF_INET, socketType_ | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (handle_ < 0) {
     RecordErrno(errno);
     handle_ = -1;
@@ -147,17 +149,51 @@ void TWTCPClient::Connect() {
     RecordErrno(err);
     return;
   }
-  int rc;
-  do {
-    rc = ::connect(handle_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const int err = errno;
+  int err = 0;
+  if (::connect(handle_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    err = errno;
+    // An interrupted connect goes on in the background, like one in progress.
+    if (err == EINPROGRESS || err == EINTR) err = AwaitConnection();
+    // Accepted and then reset before the wait saw it: connected, as a blocking connect would have
+    // said; the exchange meets the reset.
+    if (err == ECONNRESET) err = 0;
+  }
+  if (err == 0) {
+    const int flags = ::fcntl(handle_, F_GETFL);
+    if (flags < 0 || ::fcntl(handle_, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
+  }
+  if (err != 0) {
     DropHandle();
     RecordErrno(err);
     return;
   }
   state_ = socket_state::kConnected;
+}
+
+int TWTCPClient::AwaitConnection() {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + connectTimeLimit_;
+  for (;;) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return ETIMEDOUT;
+    if (WhileWaiting)
+      left = std::min(left, std::chrono::ceil<std::chrono::milliseconds>(kWaitSlice));
+    pollfd entry{handle_, POLLOUT, 0};
+    const int rc = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+    if (rc < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (rc == 0) {
+      if (WhileWaiting) WhileWaiting();
+      continue;
+    }
+    // Writable, or failed: the connection's outcome is the socket's pending error.
+    int pending = 0;
+    socklen_t length = sizeof pending;
+    if (::getsockopt(handle_, SOL_SOCKET, SO_ERROR, &pending, &length) != 0) return errno;
+    return pending;
+  }
 }
 
 int TWTCPClient::Send(const char* bytes, int length) {
@@ -197,17 +233,28 @@ void TWTCPClient::Close() {
 }
 
 int WaitReadable(int handle, long seconds, long microseconds) {
+  return WaitReadable(handle,
+                      std::chrono::seconds(seconds) + std::chrono::microseconds(microseconds), {});
+}
+
+int WaitReadable(int handle, std::chrono::microseconds limit,
+                 const std::function<void()>& whileWaiting) {
   if (handle < 0) return -1;
   using Clock = std::chrono::steady_clock;
-  const auto limit = std::chrono::seconds(seconds) + std::chrono::microseconds(microseconds);
   const auto deadline = Clock::now() + limit;
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    const long long ms = std::clamp<long long>(left.count(), 0, INT_MAX);
+    long long ms = std::clamp<long long>(left.count(), 0, INT_MAX);
+    const bool slice = whileWaiting && ms > kWaitSlice.count();
+    if (slice) ms = kWaitSlice.count();
     pollfd entry{handle, POLLIN, 0};
     // poll, not select: select cannot watch a handle at or above FD_SETSIZE.
     const int rc = ::poll(&entry, 1, static_cast<int>(ms));
     if (rc < 0 && errno == EINTR) continue;
+    if (rc == 0 && slice) {
+      whileWaiting();
+      continue;
+    }
     return rc == 1 && (entry.revents & (POLLIN | POLLHUP | POLLERR)) != 0 ? 1 : -1;
   }
 }

@@ -4,7 +4,12 @@
 // at a time. No socket failure raises: failures are recorded with their Winsock numbers and show
 // through the state (Connect) or a count of 0 (Send, Receive). The object has no lock; its users
 // serialise access.
+//
+// No wait is unbounded: Connect gives up after its time limit (the system's own limit is about
+// two minutes of SYN retries), and every wait for data takes one. A waiting thread may run a
+// short hook every kWaitSlice (the interface thread lets its window paint through it).
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -26,6 +31,11 @@ inline constexpr std::uint8_t kNotStarted = 0;  // the network layer could not b
 inline constexpr std::uint8_t kReady = 1;       // started, no connection
 inline constexpr std::uint8_t kConnected = 4;
 }  // namespace socket_state
+
+// How often a wait runs its hook.
+inline constexpr std::chrono::milliseconds kWaitSlice{20};
+// How long Connect waits for the server to accept, unless told otherwise.
+inline constexpr std::chrono::milliseconds kConnectTimeLimit{3000};
 
 class TCustomWSocket {
  public:
@@ -75,9 +85,15 @@ class TWTCPClient : public TCustomWSocket {
   const std::string& Port() const { return port_; }
   void SetPort(std::string port) { port_ = std::move(port); }
 
-  // Connects, blocking, when ready; afterwards State() tells whether it worked. Does nothing
-  // when already connected. Throws ConversionError for a Port that is not one.
+  // Connects, blocking, when ready; afterwards State() tells whether it worked. A server that
+  // neither accepts nor refuses within ConnectTimeLimit() is given up with error 10060
+  // (connection timed out). Does nothing when already connected. Throws ConversionError for a
+  // Port that is not one.
   void Connect();
+  std::chrono::milliseconds ConnectTimeLimit() const { return connectTimeLimit_; }
+  void SetConnectTimeLimit(std::chrono::milliseconds limit) { connectTimeLimit_ = limit; }
+  // Run every kWaitSlice while Connect waits for the server, when set.
+  std::function<void()> WhileWaiting;
   // One send; the bytes sent, 0 on error.
   int Send(const char* bytes, int length);
   // One receive; the bytes received, 0 when the peer has closed or on error.
@@ -87,13 +103,20 @@ class TWTCPClient : public TCustomWSocket {
   void Close();
 
  private:
+  // 0 once connected, else the system error (ETIMEDOUT when the limit has passed).
+  int AwaitConnection();
+
   std::string host_;
   std::string port_;
+  std::chrono::milliseconds connectTimeLimit_ = kConnectTimeLimit;
 };
 
 // 1 when the socket has data (or the end of the stream, or an error) to read within the limit,
 // -1 on timeout, on error or for a negative handle (0 is a descriptor like any other).
 int WaitReadable(int handle, long seconds, long microseconds);
+// The same, running `whileWaiting` (when set) every kWaitSlice until then.
+int WaitReadable(int handle, std::chrono::microseconds limit,
+                 const std::function<void()>& whileWaiting);
 
 // Sends all of `bytes`, going on after a partial send; false when a send sends nothing.
 bool SendAll(TWTCPClient& client, std::string_view bytes);

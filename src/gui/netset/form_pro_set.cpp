@@ -1,6 +1,7 @@
 #include "netset/form_pro_set.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "app/notifications.h"
 #include "gateway/ftp_sms_gw.h"
 #include "gbk.h"
 
@@ -37,6 +39,14 @@ QPushButton* Button(const char* name, const char* caption, QWidget* parent) {
 // A path typed or chosen in the form, as the file functions want it.
 std::string LocalPath(const QString& text) {
   return QFile::encodeName(text.trimmed()).toStdString();
+}
+
+// The notifications a worker waits for are calls queued to the main window (the windows that
+// take notifications); only those are delivered.
+void DeliverWindowNotifications() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (dynamic_cast<INotificationSink*>(window))
+      QCoreApplication::sendPostedEvents(window, QEvent::MetaCall);
 }
 
 }  // namespace
@@ -103,9 +113,19 @@ TFormProSetVedra::TFormProSetVedra(netset::Transfer transfer, QWidget* parent)
 
 TFormProSetVedra::~TFormProSetVedra() {
   // The transfer tells the main window about the connection and waits for it to be handled, so
-  // the events keep flowing until it is done; its result then has nobody left to tell.
+  // the window's queued notifications are handled until it is done; nothing else runs meanwhile
+  // (this runs inside the shutdown: no timer, input or other queued work may run in it). Its
+  // result then has nobody left to tell.
   showMessage = nullptr;
-  while (!workerDone_) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+  if (worker_.joinable()) {
+    std::unique_lock lock(doneMutex_);
+    while (!done_.wait_for(lock, std::chrono::milliseconds(10),
+                           [this] { return workerDone_.load(); })) {
+      lock.unlock();
+      DeliverWindowNotifications();
+      lock.lock();
+    }
+  }
   if (worker_.joinable()) worker_.join();
 }
 
@@ -148,7 +168,11 @@ void TFormProSetVedra::RunTransfer(std::function<std::string()> work) {
     // Queued to the form: dropped by Qt if the form is gone by then.
     QMetaObject::invokeMethod(
         this, [this, result] { Finish(Q(result)); }, Qt::QueuedConnection);
-    workerDone_ = true;
+    {
+      std::lock_guard lock(doneMutex_);
+      workerDone_ = true;
+    }
+    done_.notify_all();
   });
 }
 

@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "app/shell_controller.h"
@@ -56,6 +58,8 @@ class TFormProSetVedra : public QDialog {
   QPushButton* upload_;
   std::thread worker_;
   std::atomic<bool> workerDone_{true};
+  std::mutex doneMutex_;
+  std::condition_variable done_;
   bool running_ = false;
 };
 
