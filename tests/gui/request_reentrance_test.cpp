@@ -191,7 +191,16 @@ class RequestReentranceTest : public QObject {
     QFETCH(bool, inDialog);
     Rig rig;
     rig.Start();
-    if (!inDialog) {
+    if (source == Source::TimerClose) {
+      // The close timer ends the program only after the heartbeat's verdict: sign in, let the
+      // gateway sign the subscriber out, and let the timer fall due inside the command.
+      QVERIFY(rig.SignIn());
+      rig.sim->RemoveSubscriber(kDemo);
+      rig.Fire("TimerHeart");
+      QVERIFY(rig.Timer("TimerClose")->isActive());
+      rig.ClearLog();
+      if (!inDialog) rig.sim->SetFault(gwsim::Fault::Delay, 600);
+    } else if (!inDialog) {
       // The second login: the user record is there, so the login compares the totals with a
       // second request and then reads the local copy.
       QVERIFY(rig.SignIn());
@@ -224,7 +233,7 @@ class RequestReentranceTest : public QObject {
       std::thread& thread;
       std::atomic<bool>& done;
       ~JoinHelper() {
-        QTest::qWaitFor([&] { return done.load(); }, 20000);
+        (void)QTest::qWaitFor([&] { return done.load(); }, 20000);
         if (thread.joinable()) thread.join();
       }
     } joinHelper{helper, helperDone};
@@ -239,12 +248,15 @@ class RequestReentranceTest : public QObject {
       rig.w->N5Click();  // "确定要退出系统？", answered by nobody
     } else {
       // A module on its own thread: its notification waits until the window has handled it.
-      if (source != Source::TimerClose) {
+      if (source == Source::TimerClose) {
+        // A request of the signed-in window (the user pop-up's), 600 ms late.
+        Mydmloader::m<TFrameTcpSmsGw>(names::kFrameTcpSmsGw)->FetchUserInfo(kDemo);
+      } else {
         helperDone = false;
         helper = WhenReceived(*rig.sim, cmd::kLogin, source == Source::Signal ? signal : module,
                               helperDone);
+        rig.ClickLogin(kDemo);
       }
-      rig.ClickLogin(kDemo);
     }
     inCommand = false;
 
@@ -252,9 +264,9 @@ class RequestReentranceTest : public QObject {
     QVERIFY(!QApplication::activeModalWidget());
     if (source == Source::TimerClose)
       QTRY_VERIFY_WITH_TIMEOUT(!rig.Timer("TimerClose")->isActive(), 10000);
-    // A close that came after the login had shown the panes only hides the window; the others
+    // A 1054 that came after the login had shown the panes only hides the window; the others
     // end the program, from the main loop.
-    if (source == Source::Signal || inDialog) {
+    if (source != Source::Module || inDialog) {
       QTRY_VERIFY_WITH_TIMEOUT(rig.shell->ShutdownDone(), 10000);
       QCOMPARE(seen.loopLevel, 0);
     }
