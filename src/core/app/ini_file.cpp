@@ -1,19 +1,11 @@
 #include "app/ini_file.h"
 
-#include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
 
 #include "platform/codec.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "platform/file_replace.h"
 
 namespace vedra {
 namespace {
@@ -99,23 +91,6 @@ std::string EncodeValue(std::string_view v) {
   return quote ? "\"" + std::string(v) + "\"" : std::string(v);
 }
 
-std::FILE* CreateNew(const std::filesystem::path& p) {
-#ifdef _WIN32
-  return _wfopen(p.c_str(), L"wbx");
-#else
-  return std::fopen(p.c_str(), "wbx");  // exclusive: never opens an existing file or link
-#endif
-}
-
-bool FlushToDisk(std::FILE* f) {
-  if (std::fflush(f) != 0) return false;
-#ifdef _WIN32
-  return _commit(_fileno(f)) == 0;
-#else
-  return fsync(fileno(f)) == 0;
-#endif
-}
-
 }  // namespace
 
 IniFile IniFile::Parse(std::string_view text) {
@@ -173,31 +148,7 @@ std::optional<IniFile> IniFile::Load(const std::filesystem::path& path) {
 }
 
 bool IniFile::Save(const std::filesystem::path& path) const {
-  static std::atomic<unsigned> counter{0};
-  const std::string data = Serialize();
-  std::filesystem::path tmp;
-  std::FILE* f = nullptr;
-  for (int attempt = 0; attempt < 16 && !f; ++attempt) {
-    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    tmp = path;
-    tmp += "." + std::to_string(stamp) + "-" + std::to_string(counter++) + ".tmp";
-    f = CreateNew(tmp);
-    if (!f && errno != EEXIST) return false;
-  }
-  if (!f) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = FlushToDisk(f) && ok;
-  ok = std::fclose(f) == 0 && ok;
-  std::error_code ec;
-  if (ok) {
-    auto st = std::filesystem::status(path, ec);
-    if (std::filesystem::is_regular_file(st))  // keep the permissions the file had
-      std::filesystem::permissions(tmp, st.permissions(), ec);
-    std::filesystem::rename(tmp, path, ec);
-    ok = !ec;
-  }
-  if (!ok) std::filesystem::remove(tmp, ec);
-  return ok;
+  return ReplaceFileContents(path, Serialize());
 }
 
 std::optional<IniFile::KeyLine> IniFile::FindKey(std::string_view section,

@@ -1,21 +1,13 @@
 #include "app/shell_controller.h"
 
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
 
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include "app/mydmloader.h"
 #include "platform/adapter_address.h"
 #include "platform/codec.h"
+#include "platform/file_replace.h"
 
 namespace vedra {
 namespace {
@@ -28,27 +20,6 @@ void Guarded(Step&& step) {
     step();
   } catch (...) {
   }
-}
-
-long ProcessId() {
-#ifdef _WIN32
-  return _getpid();
-#else
-  return ::getpid();
-#endif
-}
-
-// Opens a new file for writing; fails when anything, a link included, is at `path` already.
-std::FILE* CreateExclusive(const std::filesystem::path& path) {
-#ifdef _WIN32
-  return _wfopen(path.c_str(), L"wbx");
-#else
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* f = ::fdopen(fd, "wb");
-  if (!f) ::close(fd);
-  return f;
-#endif
 }
 
 }  // namespace
@@ -237,32 +208,7 @@ bool SaveRememberedNumbers(const std::filesystem::path& file,
                            const std::vector<std::string>& numbers) {
   std::string data;
   for (const std::string& number : numbers) data += number + '\n';
-  // The temporary file is always a new one of a name of its own, created exclusively: a file or
-  // link planted at a name the program would write through is never opened, and two programs
-  // saving at once do not write into each other's file.
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path temporary;
-  std::FILE* out = nullptr;
-  for (int attempt = 0; attempt < 16 && !out; ++attempt) {
-    temporary = file;
-    temporary += "." + std::to_string(ProcessId()) + "-" + std::to_string(counter++) + ".tmp";
-    out = CreateExclusive(temporary);
-    if (!out && errno != EEXIST) return false;
-  }
-  if (!out) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), out) == data.size();
-  ok = std::fflush(out) == 0 && ok;
-  ok = std::fclose(out) == 0 && ok;
-  std::error_code ec;
-  if (ok) {
-    const auto st = std::filesystem::symlink_status(file, ec);
-    if (std::filesystem::is_regular_file(st))  // keep the permissions the list had
-      std::filesystem::permissions(temporary, st.permissions(), ec);
-    std::filesystem::rename(temporary, file, ec);
-    ok = !ec;
-  }
-  if (!ok) std::filesystem::remove(temporary, ec);
-  return ok;
+  return ReplaceFileContents(file, data);
 }
 
 }  // namespace vedra
