@@ -17,7 +17,7 @@ int Usage(std::FILE* out) {
                "usage: vedra-gwsim [--db FILE] [--seed demo|bulk:G:C[,...]] [--bind HOST]\n"
                "                   [--port N] [--ftp-port N] [--ftp-folder DIR] [--quiet]\n"
                "                   [--fault NAME[:VALUE]] [--log FILE]\n"
-               "                   [--http-folder DIR [--http-port N]] [--list-fault SPEC]\n"
+               "                   [--http-folder DIR [--http-port N]] [--list-fault FAULT]\n"
                "faults: delay, close, garbage, no-blank-line, oversize, body-length, bad-inflate,\n"
                "        bomb, stall, ftp-oversize\n"
                "list faults (ListGroups, ListContacts), items joined by \",\":\n"
