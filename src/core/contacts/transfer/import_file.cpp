@@ -29,7 +29,13 @@ bool EndsWithNoCase(const std::string& s, std::string_view suffix) {
 
 }  // namespace
 
-ImportRows ReadImportFile(const std::string& path) {
+ImportRows ReadCancelled() {
+  ImportRows r = Failed("已取消读取文件");
+  r.cancelled = true;
+  return r;
+}
+
+ImportRows ReadImportFile(const std::string& path, const ReadOptions& options) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return Failed("文件不存在或不是普通文件");
   const auto size = std::filesystem::file_size(path, ec);
@@ -41,6 +47,7 @@ ImportRows ReadImportFile(const std::string& path) {
   std::string bytes(static_cast<std::size_t>(size), '\0');
   if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
     return Failed("无法读取文件");
+  if (Cancelled(options.cancel)) return ReadCancelled();
 
   ImportRows result;
   if (bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {

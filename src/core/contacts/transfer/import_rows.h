@@ -3,6 +3,7 @@
 // name, phone, remark, sex, e-mail, home address, home phone, company address, company phone,
 // company fax. Readers fill what the file has; the import decides what is valid.
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -30,8 +31,21 @@ using ImportRow = std::array<std::string, kFieldCount>;
 struct ImportRows {
   std::vector<ImportRow> rows;
   std::string error;
+  // The read stopped because the cancel flag was set; error then says so.
+  bool cancelled = false;
+  // A text file whose bytes read sensibly both as GBK and as UTF-8: the rows are those of the
+  // more plausible reading, and the wizard shows both and lets the user choose.
+  bool encodingUncertain = false;
   bool ok() const { return error.empty(); }
 };
+
+// Set by the wizard when the user cancels or the program ends. Readers look at it every few
+// thousand rows or records (never less often than every 50 ms of work) and stop with
+// ReadCancelled().
+using CancelFlag = std::atomic<bool>;
+inline bool Cancelled(const CancelFlag* flag) {
+  return flag && flag->load(std::memory_order_relaxed);
+}
 
 // No import takes more rows than this; a larger file is refused with a message rather than
 // read into memory. Readers stop after kMaxImportRows + 1 rows.
