@@ -20,14 +20,40 @@ namespace {
 using namespace vedra::transfer;
 
 int RunImport(Context& ctx, const std::vector<std::string>& args) {
-  if (args.size() != 1 || !ctx.isdn || ctx.isdn->empty()) {
+  ReadOptions options;
+  std::string file;
+  bool usage = !ctx.isdn || ctx.isdn->empty();
+  for (std::size_t i = 0; i < args.size() && !usage; ++i) {
+    if (args[i] == "--encoding" && i + 1 < args.size()) {
+      const std::string name = args[++i];
+      if (strcasecmp(name.c_str(), "gbk") == 0)
+        options.encoding = TextEncoding::Gbk;
+      else if (strcasecmp(name.c_str(), "utf-8") == 0 || strcasecmp(name.c_str(), "utf8") == 0)
+        options.encoding = TextEncoding::Utf8;
+      else
+        usage = true;
+    } else if (file.empty()) {
+      file = args[i];
+    } else {
+      usage = true;
+    }
+  }
+  if (usage || file.empty()) {
     std::fprintf(stderr,
-                 "usage: vedra-cli [--home DIR] [--server HOST:PORT] --isdn N import FILE\n");
+                 "usage: vedra-cli [--home DIR] [--server HOST:PORT] --isdn N import "
+                 "[--encoding gbk|utf-8] FILE\n");
     return 2;
   }
-  const ImportRows rows = ReadImportFile(args[0]);
+  const ImportRows rows = ReadImportFile(file, options);
   if (!rows.ok()) {
     std::fprintf(stderr, "vedra-cli: %s\n", FromGbk(rows.error).c_str());
+    return 1;
+  }
+  // The wizard shows both readings and lets the user choose; a script has to say which it means.
+  if (rows.encodingUncertain) {
+    std::fprintf(stderr,
+                 "vedra-cli: 无法确定文件是GBK还是UTF-8编码，请用 --encoding gbk 或 --encoding "
+                 "utf-8 指定\n");
     return 1;
   }
   try {
@@ -93,8 +119,10 @@ int RunExport(Context& ctx, const std::vector<std::string>& args) {
 }
 
 }  // namespace
-VEDRA_CLI_COMMAND("import", "import FILE  add the contacts of a file on the gateway and locally",
-                  RunImport);
+VEDRA_CLI_COMMAND(
+    "import",
+    "import [--encoding gbk|utf-8] FILE  add the contacts of a file on the gateway and locally",
+    RunImport);
 VEDRA_CLI_COMMAND("export", "export [--format F] FILE  write every local contact to a file",
                   RunExport);
 }  // namespace vedra::cli
