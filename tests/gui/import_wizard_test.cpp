@@ -89,11 +89,12 @@ std::vector<transfer::ImportRow> Rows(const char* group, const char* prefix, int
 
 // A file reader for the wizard, run on the read's thread. Blocking: waits until the cancel flag
 // is set, then until released (a reader that is slow to stop), and returns its rows all the
-// same. Immediate: returns its rows at once. Uncertain: the detected reading is flagged uncertain;
-// asked for GBK it gives `rows`, for UTF-8 `utf8Rows`.
+// same. UntilCancelled: returns as soon as the flag is set, as the readers do. Immediate: returns
+// its rows at once. Uncertain: the detected reading is flagged uncertain; asked for GBK it gives
+// `rows`, for UTF-8 `utf8Rows`.
 class FakeReader : public std::enable_shared_from_this<FakeReader> {
  public:
-  enum Mode { Blocking, Immediate, Uncertain };
+  enum Mode { Blocking, UntilCancelled, Immediate, Uncertain };
   FakeReader(Mode mode, std::vector<transfer::ImportRow> rows,
              std::vector<transfer::ImportRow> utf8Rows = {})
       : mode_(mode), rows_(std::move(rows)), utf8Rows_(std::move(utf8Rows)) {}
@@ -146,12 +147,13 @@ class FakeReader : public std::enable_shared_from_this<FakeReader> {
     }
     started = true;
     transfer::ImportRows result;
-    if (mode_ == Blocking) {
+    if (mode_ == Blocking || mode_ == UntilCancelled) {
       // As the readers do: look at the flag every few milliseconds (bounded, so that a wizard
       // that never sets it fails the test instead of hanging it).
       for (int i = 0; i < 20000 && !transfer::Cancelled(options.cancel); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       sawCancel = transfer::Cancelled(options.cancel);
+      if (mode_ == UntilCancelled) return transfer::ReadCancelled();
       std::unique_lock hold(lock_);
       changed_.wait_for(hold, std::chrono::seconds(20), [this] { return released_; });
     }
@@ -479,11 +481,19 @@ class ImportWizardTest : public QObject {
     QCOMPARE(ServerContacts(), 2);
   }
 
-  // The wizard goes (the program ends) while a file is read: it sets the flag and returns
-  // without waiting for the reader, which here is slow to stop.
+  // The wizard goes (the program ends) while a file is read: it sets the flag, gives the read a
+  // moment to stop (a reader that looks at the flag has ended when the wizard is gone), and
+  // never waits longer for a reader that is slow to stop.
+  void destroyingTheWizardDuringAReadDoesNotWait_data() {
+    QTest::addColumn<bool>("slowToStop");
+    QTest::newRow("reader stops on the flag") << false;
+    QTest::newRow("reader slow to stop") << true;
+  }
   void destroyingTheWizardDuringAReadDoesNotWait() {
+    QFETCH(bool, slowToStop);
     auto reader =
-        std::make_shared<FakeReader>(FakeReader::Blocking, Rows("朋友", "读完", 3, 13900000400LL));
+        std::make_shared<FakeReader>(slowToStop ? FakeReader::Blocking : FakeReader::UntilCancelled,
+                                     Rows("朋友", "读完", 3, 13900000400LL));
     wizard->SetFileReader(reader->Function());
     wizard->show();
     auto* next = Child<QPushButton>(wizard.get(), "RzButtonNext");
@@ -495,7 +505,7 @@ class ImportWizardTest : public QObject {
     clock.start();
     wizard.reset();
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(!reader->threadGone());
+    QCOMPARE(reader->threadGone(), !slowToStop);
     QTRY_VERIFY_WITH_TIMEOUT(reader->sawCancel.load(), waittest::Bound(10000));
     reader->Release();
     QTRY_VERIFY_WITH_TIMEOUT(reader->threadGone(), waittest::Bound(10000));

@@ -18,6 +18,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "app/global_var.h"
@@ -58,6 +60,11 @@ const QString kTextFilters =
 
 const QString kReadingText = QStringLiteral("正在读取文件……点“上一步”或关闭窗口可取消。");
 const QString kReadCancelledText = QStringLiteral("已取消读取文件。");
+
+// How long the wizard's end gives a cancelled read to stop. Readers look at the flag every few
+// milliseconds, so the program does not end under a running read; one that is slower to stop
+// (a file on a stalled network share) is left behind rather than waited for.
+constexpr std::chrono::milliseconds kReadStopGrace{500};
 
 // The first rows of each reading shown on the encoding step, and the columns shown of them.
 constexpr int kPreviewRows = 5;
@@ -109,7 +116,9 @@ void FillPreview(QTableWidget* table, const std::vector<transfer::ImportRow>& ro
 // is cancelled, and the destructor takes `owner` away, under the lock the thread posts under.
 struct TFormImportVedra::ReadJob {
   std::mutex lock;
+  std::condition_variable endedChanged;
   TFormImportVedra* owner = nullptr;
+  bool ended = false;  // the thread has let go of the reader and of everything it read
   transfer::CancelFlag cancel{false};
 };
 
@@ -141,12 +150,13 @@ void TFormImportVedra::setVisible(bool visible) {
 }
 
 TFormImportVedra::~TFormImportVedra() {
-  // A read is left to end on its own (the flag first, so that it stops soon); only the post of
-  // its result waits for the lock. The import uses the gateway and the store: it is joined.
+  // A read gets the flag first, then a short grace to stop, and is never waited for longer. The
+  // import uses the gateway and the store: it is joined (it stops after the current row).
   if (read_) {
     read_->cancel = true;
-    std::lock_guard hold(read_->lock);
+    std::unique_lock hold(read_->lock);
     read_->owner = nullptr;
+    read_->endedChanged.wait_for(hold, kReadStopGrace, [this] { return read_->ended; });
   }
   if (cancel_) *cancel_ = true;
   JoinWorker();
@@ -495,24 +505,32 @@ void TFormImportVedra::StartRead(const QString& path) {
   job->owner = this;
   read_ = job;
   FileReader reader = reader_ ? reader_ : FileReader(&transfer::ReadImportFile);
-  std::thread([job, reader = std::move(reader), file = path.toStdString()] {
-    auto result = std::make_shared<ReadResult>();
-    result->rows = reader(file, transfer::ReadOptions{std::nullopt, &job->cancel});
-    if (result->rows.ok() && result->rows.encodingUncertain) {
-      result->rows.rows.clear();  // the user chooses between the two readings below
-      if (!transfer::Cancelled(&job->cancel))
-        result->gbk =
-            reader(file, transfer::ReadOptions{transfer::TextEncoding::Gbk, &job->cancel});
-      if (!transfer::Cancelled(&job->cancel))
-        result->utf8 =
-            reader(file, transfer::ReadOptions{transfer::TextEncoding::Utf8, &job->cancel});
-    }
+  std::thread([job, reader = std::move(reader), file = path.toStdString()]() mutable {
+    Read(job, std::move(reader), file);
     std::lock_guard hold(job->lock);
-    if (!job->owner || transfer::Cancelled(&job->cancel)) return;
-    QMetaObject::invokeMethod(
-        job->owner, [owner = job->owner, job, result] { owner->OnReadDone(job, *result); },
-        Qt::QueuedConnection);
+    job->ended = true;
+    job->endedChanged.notify_all();
   }).detach();
+}
+
+// On the read's thread; the reader and the rows not posted are gone when it returns.
+void TFormImportVedra::Read(const std::shared_ptr<ReadJob>& job, FileReader reader,
+                            const std::string& file) {
+  auto result = std::make_shared<ReadResult>();
+  result->rows = reader(file, transfer::ReadOptions{std::nullopt, &job->cancel});
+  if (result->rows.ok() && result->rows.encodingUncertain) {
+    result->rows.rows.clear();  // the user chooses between the two readings below
+    if (!transfer::Cancelled(&job->cancel))
+      result->gbk = reader(file, transfer::ReadOptions{transfer::TextEncoding::Gbk, &job->cancel});
+    if (!transfer::Cancelled(&job->cancel))
+      result->utf8 =
+          reader(file, transfer::ReadOptions{transfer::TextEncoding::Utf8, &job->cancel});
+  }
+  std::lock_guard hold(job->lock);
+  if (!job->owner || transfer::Cancelled(&job->cancel)) return;
+  QMetaObject::invokeMethod(
+      job->owner, [owner = job->owner, job, result] { owner->OnReadDone(job, *result); },
+      Qt::QueuedConnection);
 }
 
 void TFormImportVedra::CancelRead() {

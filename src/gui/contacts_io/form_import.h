@@ -92,6 +92,7 @@ class TFormImportVedra : public QDialog {
   void LeaveEncodingStep();
   void StartImport(const QString& path);
   void StartRead(const QString& path);
+  static void Read(const std::shared_ptr<ReadJob>& job, FileReader reader, const std::string& file);
   void CancelRead();
   void OnReadDone(const std::shared_ptr<ReadJob>& job, ReadResult& result);
   void ReadFailed(const QString& error);
