@@ -371,6 +371,7 @@ class ImportWizardTest : public QObject {
     QTest::newRow("上一步") << QStringLiteral("back");
     QTest::newRow("close") << QStringLiteral("close");
     QTest::newRow("Esc") << QStringLiteral("escape");
+    QTest::newRow("hidden by its owner") << QStringLiteral("hide");
   }
   void cancellingAReadReturnsAtOnce() {
     QFETCH(QString, how);
@@ -406,8 +407,10 @@ class ImportWizardTest : public QObject {
       left->click();
     } else if (how == "close") {
       w.close();
-    } else {
+    } else if (how == "escape") {
       QTest::keyClick(&w, Qt::Key_Escape);
+    } else {
+      w.hide();
     }
     // The reader has not returned yet (it waits to be released).
     QVERIFY(!reader->threadGone());
@@ -427,11 +430,17 @@ class ImportWizardTest : public QObject {
       Shot(&w, "import-read-cancelled.png");
     } else {
       QVERIFY(!w.isVisible());
-      // Opened again: step 1, nothing left of the read.
+      // Opened again: step 1 after a close, nothing left of the read; where it was when only
+      // hidden, with the read cancelled.
       w.show();
-      QVERIFY(Child<QWidget>(&w, "RzPanelStytle")->isVisible());
-      QCOMPARE(state->text(), QString());
       QVERIFY(next->isEnabled());
+      if (how == "hide") {
+        QVERIFY(Child<QWidget>(&w, "RzPanelFile")->isVisible());
+        QCOMPARE(state->text(), QStringLiteral("已取消读取文件。"));
+      } else {
+        QVERIFY(Child<QWidget>(&w, "RzPanelStytle")->isVisible());
+        QCOMPARE(state->text(), QString());
+      }
     }
     QTRY_VERIFY_WITH_TIMEOUT(reader->sawCancel.load(), waittest::Bound(10000));
     reader->Release();

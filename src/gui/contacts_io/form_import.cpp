@@ -146,6 +146,9 @@ void TFormImportVedra::EnsureBuilt() {
 
 void TFormImportVedra::setVisible(bool visible) {
   if (visible) EnsureBuilt();
+  // However the wizard is hidden, a read under way ends: its rows must not start an import the
+  // user no longer sees.
+  if (!visible) CancelRead();
   QDialog::setVisible(visible);
 }
 
@@ -517,14 +520,20 @@ void TFormImportVedra::StartRead(const QString& path) {
 void TFormImportVedra::Read(const std::shared_ptr<ReadJob>& job, FileReader reader,
                             const std::string& file) {
   auto result = std::make_shared<ReadResult>();
-  result->rows = reader(file, transfer::ReadOptions{std::nullopt, &job->cancel});
-  if (result->rows.ok() && result->rows.encodingUncertain) {
-    result->rows.rows.clear();  // the user chooses between the two readings below
-    if (!transfer::Cancelled(&job->cancel))
-      result->gbk = reader(file, transfer::ReadOptions{transfer::TextEncoding::Gbk, &job->cancel});
-    if (!transfer::Cancelled(&job->cancel))
-      result->utf8 =
-          reader(file, transfer::ReadOptions{transfer::TextEncoding::Utf8, &job->cancel});
+  try {
+    result->rows = reader(file, transfer::ReadOptions{std::nullopt, &job->cancel});
+    if (result->rows.ok() && result->rows.encodingUncertain) {
+      result->rows.rows.clear();  // the user chooses between the two readings below
+      if (!transfer::Cancelled(&job->cancel))
+        result->gbk =
+            reader(file, transfer::ReadOptions{transfer::TextEncoding::Gbk, &job->cancel});
+      if (!transfer::Cancelled(&job->cancel))
+        result->utf8 =
+            reader(file, transfer::ReadOptions{transfer::TextEncoding::Utf8, &job->cancel});
+    }
+  } catch (const std::exception&) {  // out of memory: a message, not the end of the program
+    *result = ReadResult{};
+    result->rows.error = ToGbk("无法读取文件");
   }
   std::lock_guard hold(job->lock);
   if (!job->owner || transfer::Cancelled(&job->cancel)) return;
