@@ -1,9 +1,12 @@
 // The import wizard and the export dialog: the steps and their captions, an import against the
 // simulator with the progress bar, disabled controls, the report and the "import" notification,
-// a cancel by closing the window, and an export through the dialog's filters.
-// With VEDRA_SCREENSHOTS=DIR each step and the report are saved there as pictures.
+// a cancel by closing the window, a read cancelled or abandoned while it runs, the choice of a
+// text file's encoding, and an export through the dialog's filters.
+// With VEDRA_SCREENSHOTS=DIR each step and the report are saved there as pictures; with
+// VEDRA_PREVIEW=SECONDS the encoding step and the cancelled read stay on screen that long.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,10 +15,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "app/global_var.h"
 #include "app/notifications.h"
@@ -24,6 +34,7 @@
 #include "contacts_io/form_import.h"
 #include "gateway/tcp_sms_gw.h"
 #include "gateway_simulator.h"
+#include "gbk.h"
 #include "localdata/local_store.h"
 #include "localdata/query_records.h"
 #include "platform/codec.h"
@@ -57,6 +68,110 @@ void Shot(QWidget* w, const char* name) {
   if (!QTest::qWaitForWindowExposed(w)) return;
   w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
 }
+
+// Keeps the window on screen to be looked at (VEDRA_PREVIEW=SECONDS); not a test.
+void Preview() {
+  const int seconds = qEnvironmentVariableIntValue("VEDRA_PREVIEW");
+  if (seconds > 0) QTest::qWait(seconds * 1000);
+}
+
+// Rows as a reader gives them: group, name `prefix`1.., phones from `firstPhone` up.
+std::vector<transfer::ImportRow> Rows(const char* group, const char* prefix, int count,
+                                      long long firstPhone) {
+  std::vector<transfer::ImportRow> rows(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    rows[i][transfer::kGroupName] = ToGbk(group);
+    rows[i][transfer::kContactName] = ToGbk(prefix + std::to_string(i + 1));
+    rows[i][transfer::kPhone] = std::to_string(firstPhone + i);
+  }
+  return rows;
+}
+
+// A file reader for the wizard, run on the read's thread. Blocking: waits until the cancel flag
+// is set, then until released (a reader that is slow to stop), and returns its rows all the
+// same. UntilCancelled: returns as soon as the flag is set, as the readers do. Immediate: returns
+// its rows at once. Uncertain: the detected reading is flagged uncertain; asked for GBK it gives
+// `rows`, for UTF-8 `utf8Rows`.
+class FakeReader : public std::enable_shared_from_this<FakeReader> {
+ public:
+  enum Mode { Blocking, UntilCancelled, Immediate, Uncertain };
+  FakeReader(Mode mode, std::vector<transfer::ImportRow> rows,
+             std::vector<transfer::ImportRow> utf8Rows = {})
+      : mode_(mode), rows_(std::move(rows)), utf8Rows_(std::move(utf8Rows)) {}
+
+  // The function to give the wizard. Every copy holds a token whose end marks the end of the
+  // read's thread (after it posted its result, if it did).
+  TFormImportVedra::FileReader Function() {
+    std::shared_ptr<FakeReader> self = shared_from_this();
+    std::shared_ptr<int> token(new int(0), [self](int* p) {
+      delete p;
+      std::lock_guard hold(self->lock_);
+      self->threadsGone_ = true;
+      self->changed_.notify_all();
+    });
+    return [self, token](const std::string&, const transfer::ReadOptions& options) {
+      return self->Read(options);
+    };
+  }
+
+  void Release() {
+    std::lock_guard hold(lock_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  // Waits (without running events) until every copy of Function() is gone; the wizard must
+  // have been given another reader.
+  bool WaitThreadGone(int ms) {
+    std::unique_lock hold(lock_);
+    return changed_.wait_for(hold, std::chrono::milliseconds(ms), [this] { return threadsGone_; });
+  }
+  bool threadGone() {
+    std::lock_guard hold(lock_);
+    return threadsGone_;
+  }
+  std::vector<std::optional<transfer::TextEncoding>> asked() {
+    std::lock_guard hold(lock_);
+    return asked_;
+  }
+
+  std::atomic<bool> sawCancel{false};
+  std::atomic<bool> ranOnGuiThread{false};
+  std::atomic<bool> started{false};
+
+ private:
+  transfer::ImportRows Read(const transfer::ReadOptions& options) {
+    if (std::this_thread::get_id() == gui_) ranOnGuiThread = true;
+    {
+      std::lock_guard hold(lock_);
+      asked_.push_back(options.encoding);
+    }
+    started = true;
+    transfer::ImportRows result;
+    if (mode_ == Blocking || mode_ == UntilCancelled) {
+      // As the readers do: look at the flag every few milliseconds (bounded, so that a wizard
+      // that never sets it fails the test instead of hanging it).
+      for (int i = 0; i < 20000 && !transfer::Cancelled(options.cancel); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      sawCancel = transfer::Cancelled(options.cancel);
+      if (mode_ == UntilCancelled) return transfer::ReadCancelled();
+      std::unique_lock hold(lock_);
+      changed_.wait_for(hold, std::chrono::seconds(20), [this] { return released_; });
+    }
+    if (mode_ == Uncertain && !options.encoding) result.encodingUncertain = true;
+    result.rows =
+        mode_ == Uncertain && options.encoding == transfer::TextEncoding::Utf8 ? utf8Rows_ : rows_;
+    return result;
+  }
+
+  const Mode mode_;
+  const std::vector<transfer::ImportRow> rows_, utf8Rows_;
+  const std::thread::id gui_ = std::this_thread::get_id();
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool released_ = false;
+  bool threadsGone_ = false;
+  std::vector<std::optional<transfer::TextEncoding>> asked_;
+};
 
 }  // namespace
 
@@ -174,11 +289,17 @@ class ImportWizardTest : public QObject {
     auto* bar = Child<QProgressBar>(&w, "ProgressBar1");
     Child<QPushButton>(&w, "RzButtonNext")->click();
     QVERIFY(w.importRunning());
-    for (const char* name : {"RzButtonEditFile", "RzButton1", "RzButtonCacel", "RzButtonNext"})
+    // While the file is read, "上一步" stays enabled to cancel the read.
+    QVERIFY(w.reading());
+    for (const char* name : {"RzButtonEditFile", "RzButton1", "RzButtonNext"})
       QVERIFY2(!Child<QWidget>(&w, name)->isEnabled(), name);
+    QVERIFY(Child<QWidget>(&w, "RzButtonCacel")->isEnabled());
     // The window keeps handling events.
     QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 5, waittest::Bound(30000));
     QCOMPARE(bar->maximum(), 42);
+    QVERIFY(w.importRunning() && !w.reading());
+    for (const char* name : {"RzButtonEditFile", "RzButton1", "RzButtonCacel", "RzButtonNext"})
+      QVERIFY2(!Child<QWidget>(&w, name)->isEnabled(), name);
     Shot(&w, "import-progress.png");
     sim->SetFault(gwsim::Fault::None);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, waittest::Bound(60000));
@@ -243,6 +364,272 @@ class ImportWizardTest : public QObject {
     QCOMPARE(counter.imports.load(), 0);
   }
 
+  // "上一步", closing the window and Esc while the file is read: the wizard is usable at once,
+  // although the reader takes its time to stop, and what the reader still returns is dropped.
+  void cancellingAReadReturnsAtOnce_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("上一步") << QStringLiteral("back");
+    QTest::newRow("close") << QStringLiteral("close");
+    QTest::newRow("Esc") << QStringLiteral("escape");
+    QTest::newRow("hidden by its owner") << QStringLiteral("hide");
+  }
+  void cancellingAReadReturnsAtOnce() {
+    QFETCH(QString, how);
+    auto reader =
+        std::make_shared<FakeReader>(FakeReader::Blocking, Rows("朋友", "读完", 3, 13900000100LL));
+    TFormImportVedra& w = *wizard;
+    w.SetFileReader(reader->Function());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QSignalSpy finished(&w, &TFormImportVedra::importFinished);
+    auto* left = Child<QPushButton>(&w, "RzButtonCacel");
+    auto* next = Child<QPushButton>(&w, "RzButtonNext");
+    auto* state = Child<QLabel>(&w, "LabelReadState");
+    next->click();
+    Child<QLineEdit>(&w, "RzButtonEditFile")->setText(QStringLiteral("/x/大文件.xlsx"));
+    next->click();
+    w.SetFileReader({});  // the read's thread holds the last copy of the fake
+    QVERIFY(w.reading());
+    QVERIFY(state->text().startsWith(QStringLiteral("正在读取文件")));
+    QVERIFY(left->isEnabled() && !next->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(reader->started.load(), waittest::Bound(10000));
+    if (how == "back" && qEnvironmentVariableIsSet("VEDRA_PREVIEW")) {
+      QPalette pal = w.palette();
+      pal.setColor(QPalette::Window, QColor(240, 131, 0));  // the theme colour, as I1Click
+      w.setPalette(pal);
+      w.setAutoFillBackground(true);
+      Preview();
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    if (how == "back") {
+      left->click();
+    } else if (how == "close") {
+      w.close();
+    } else if (how == "escape") {
+      QTest::keyClick(&w, Qt::Key_Escape);
+    } else {
+      w.hide();
+    }
+    // The reader has not returned yet (it waits to be released).
+    QVERIFY(!reader->threadGone());
+    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY(!w.importRunning());
+    if (how == "back") {
+      // Back on the file step as before "下一步", the file kept, every control usable.
+      QVERIFY(w.isVisible());
+      QVERIFY(Child<QWidget>(&w, "RzPanelFile")->isVisible());
+      QCOMPARE(left->text(), QStringLiteral("上一步"));
+      QCOMPARE(state->text(), QStringLiteral("已取消读取文件。"));
+      for (const char* name : {"RzButtonEditFile", "RzButtonEditFileButton", "RzButton1",
+                               "RzButtonCacel", "RzButtonNext"})
+        QVERIFY2(Child<QWidget>(&w, name)->isEnabled(), name);
+      QCOMPARE(Child<QLineEdit>(&w, "RzButtonEditFile")->text(), QStringLiteral("/x/大文件.xlsx"));
+      Preview();
+      Shot(&w, "import-read-cancelled.png");
+    } else {
+      QVERIFY(!w.isVisible());
+      // Opened again: step 1 after a close, nothing left of the read; where it was when only
+      // hidden, with the read cancelled.
+      w.show();
+      QVERIFY(next->isEnabled());
+      if (how == "hide") {
+        QVERIFY(Child<QWidget>(&w, "RzPanelFile")->isVisible());
+        QCOMPARE(state->text(), QStringLiteral("已取消读取文件。"));
+      } else {
+        QVERIFY(Child<QWidget>(&w, "RzPanelStytle")->isVisible());
+        QCOMPARE(state->text(), QString());
+      }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(reader->sawCancel.load(), waittest::Bound(10000));
+    reader->Release();
+    QTRY_VERIFY_WITH_TIMEOUT(reader->threadGone(), waittest::Bound(10000));
+    bool delivered = false;  // posted after anything the read's thread posted
+    QMetaObject::invokeMethod(
+        &w, [&] { delivered = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(delivered, waittest::Bound(10000));
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(reports, QStringList());
+    QCOMPARE(counter.imports.load(), 0);
+    QCOMPARE(ServerContacts(), 0);
+  }
+
+  // A result already on its way when the user cancels (the reader finished just before) never
+  // starts an import; the next file chosen is imported alone.
+  void aReadResultArrivingAfterTheCancelIsDropped() {
+    auto stale =
+        std::make_shared<FakeReader>(FakeReader::Immediate, Rows("旧组", "旧人", 2, 13900000200LL));
+    TFormImportVedra& w = *wizard;
+    w.SetFileReader(stale->Function());
+    w.show();
+    QSignalSpy finished(&w, &TFormImportVedra::importFinished);
+    auto* next = Child<QPushButton>(&w, "RzButtonNext");
+    next->click();
+    Child<QLineEdit>(&w, "RzButtonEditFile")->setText(QStringLiteral("/x/old.txt"));
+    next->click();
+    w.SetFileReader({});
+    // The thread posts its result; no event runs before the cancel.
+    QVERIFY(stale->WaitThreadGone(waittest::Bound(10000)));
+    QVERIFY(w.reading());
+    Child<QPushButton>(&w, "RzButtonCacel")->click();
+    QVERIFY(!w.importRunning());
+
+    auto fresh =
+        std::make_shared<FakeReader>(FakeReader::Immediate, Rows("新组", "新人", 2, 13900000300LL));
+    w.SetFileReader(fresh->Function());
+    Child<QLineEdit>(&w, "RzButtonEditFile")->setText(QStringLiteral("/x/new.txt"));
+    next->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, waittest::Bound(30000));
+    QCOMPARE(reports, QStringList());
+    QCOMPARE(counter.imports.load(), 1);
+    const QString stored = StoredContacts();
+    QVERIFY2(stored.contains(QStringLiteral("新人1")) && stored.contains(QStringLiteral("新人2")),
+             qPrintable(stored));
+    QVERIFY2(!stored.contains(QStringLiteral("旧")), qPrintable(stored));
+    QCOMPARE(ServerContacts(), 2);
+  }
+
+  // The wizard goes (the program ends) while a file is read: it sets the flag, gives the read a
+  // moment to stop (a reader that looks at the flag has ended when the wizard is gone), and
+  // never waits longer for a reader that is slow to stop.
+  void destroyingTheWizardDuringAReadDoesNotWait_data() {
+    QTest::addColumn<bool>("slowToStop");
+    QTest::newRow("reader stops on the flag") << false;
+    QTest::newRow("reader slow to stop") << true;
+  }
+  void destroyingTheWizardDuringAReadDoesNotWait() {
+    QFETCH(bool, slowToStop);
+    auto reader =
+        std::make_shared<FakeReader>(slowToStop ? FakeReader::Blocking : FakeReader::UntilCancelled,
+                                     Rows("朋友", "读完", 3, 13900000400LL));
+    wizard->SetFileReader(reader->Function());
+    wizard->show();
+    auto* next = Child<QPushButton>(wizard.get(), "RzButtonNext");
+    next->click();
+    Child<QLineEdit>(wizard.get(), "RzButtonEditFile")->setText(QStringLiteral("/x/a.txt"));
+    next->click();
+    QTRY_VERIFY_WITH_TIMEOUT(reader->started.load(), waittest::Bound(10000));
+    QElapsedTimer clock;
+    clock.start();
+    wizard.reset();
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(reader->threadGone(), !slowToStop);
+    QTRY_VERIFY_WITH_TIMEOUT(reader->sawCancel.load(), waittest::Bound(10000));
+    reader->Release();
+    QTRY_VERIFY_WITH_TIMEOUT(reader->threadGone(), waittest::Bound(10000));
+    QCOMPARE(counter.imports.load(), 0);
+    QCOMPARE(ServerContacts(), 0);
+  }
+
+  // A text file that reads sensibly as GBK and as UTF-8: both readings are shown, nothing is
+  // sent until the user chooses, and the rows of the chosen reading are imported; "上一步"
+  // returns to the file step with nothing sent.
+  void theUserChoosesAnUncertainEncoding_data() {
+    QTest::addColumn<QString>("choice");
+    QTest::newRow("GBK") << QStringLiteral("RadioEncodingGbk");
+    QTest::newRow("UTF-8") << QStringLiteral("RadioEncodingUtf8");
+    QTest::newRow("上一步") << QString();
+  }
+  void theUserChoosesAnUncertainEncoding() {
+    QFETCH(QString, choice);
+    // Six rows each way, five shown.
+    auto reader =
+        std::make_shared<FakeReader>(FakeReader::Uncertain, Rows("同学", "小强", 6, 13800138300LL),
+                                     Rows("乱码组", "乱码", 6, 13800138300LL));
+    TFormImportVedra& w = *wizard;
+    w.SetFileReader(reader->Function());
+    w.show();
+    QSignalSpy finished(&w, &TFormImportVedra::importFinished);
+    auto* next = Child<QPushButton>(&w, "RzButtonNext");
+    auto* left = Child<QPushButton>(&w, "RzButtonCacel");
+    auto* panel = Child<QWidget>(&w, "PanelEncoding");
+    Child<QRadioButton>(&w, "RzRadioGroupStytleItem1")->click();
+    next->click();
+    Child<QLineEdit>(&w, "RzButtonEditFile")->setText(QStringLiteral("/x/同学.txt"));
+    next->click();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), waittest::Bound(10000));
+    QVERIFY(!w.importRunning());
+    QVERIFY(!Child<QWidget>(&w, "RzPanelFile")->isVisible());
+    QVERIFY(!Child<QWidget>(&w, "RzPanelStytle")->isVisible());
+    QCOMPARE(left->text(), QStringLiteral("上一步"));
+    QVERIFY(next->isEnabled() && left->isEnabled());
+    QVERIFY(!reader->ranOnGuiThread);
+    QCOMPARE(reader->asked(),
+             (std::vector<std::optional<transfer::TextEncoding>>{
+                 std::nullopt, transfer::TextEncoding::Gbk, transfer::TextEncoding::Utf8}));
+    auto* gbk = Child<QRadioButton>(&w, "RadioEncodingGbk");
+    auto* utf8 = Child<QRadioButton>(&w, "RadioEncodingUtf8");
+    QCOMPARE(gbk->text(), QStringLiteral("按GBK（简体中文Windows）读取"));
+    QCOMPARE(utf8->text(), QStringLiteral("按UTF-8读取"));
+    QVERIFY(!gbk->isChecked() && !utf8->isChecked());
+    struct Shown {
+      const char* table;
+      QString group, firstName, lastName;
+    };
+    for (const Shown& t : {Shown{"TableEncodingGbk", "同学", "小强1", "小强5"},
+                           Shown{"TableEncodingUtf8", "乱码组", "乱码1", "乱码5"}}) {
+      auto* table = Child<QTableWidget>(&w, t.table);
+      QVERIFY(table->isVisible());
+      QCOMPARE(table->rowCount(), 5);
+      QCOMPARE(table->item(0, 0)->text(), t.group);
+      QCOMPARE(table->item(0, 1)->text(), t.firstName);
+      QCOMPARE(table->item(4, 1)->text(), t.lastName);
+      QCOMPARE(table->item(0, 2)->text(), QStringLiteral("13800138300"));
+      // Every shown row fits without scrolling.
+      QVERIFY(table->visualItemRect(table->item(4, 1)).bottom() <= table->viewport()->height());
+      // ... and the window has room for the whole table above its buttons.
+      QVERIFY(table->mapTo(&w, QPoint(0, table->height())).y() <= next->mapTo(&w, QPoint()).y());
+    }
+    if (qEnvironmentVariableIsSet("VEDRA_PREVIEW")) {
+      QPalette pal = w.palette();
+      pal.setColor(QPalette::Window, QColor(240, 131, 0));  // the theme colour, as I1Click
+      w.setPalette(pal);
+      w.setAutoFillBackground(true);
+      Preview();
+    }
+    Shot(&w, "import-encoding.png");
+    // No choice yet: a notice, nothing sent.
+    next->click();
+    QVERIFY(CurrentNotice());
+    QVERIFY(panel->isVisible() && !w.importRunning());
+
+    if (choice.isEmpty()) {
+      left->click();
+      QVERIFY(!panel->isVisible());
+      QVERIFY(Child<QWidget>(&w, "RzPanelFile")->isVisible());
+      QCOMPARE(left->text(), QStringLiteral("上一步"));
+      QCOMPARE(Child<QLineEdit>(&w, "RzButtonEditFile")->text(), QStringLiteral("/x/同学.txt"));
+      QVERIFY(next->isEnabled());
+      QCOMPARE(finished.count(), 0);
+      QCOMPARE(ServerContacts(), 0);
+      // One step further back, then closed: step 1 next time.
+      left->click();
+      QVERIFY(Child<QWidget>(&w, "RzPanelStytle")->isVisible());
+      return;
+    }
+    Child<QRadioButton>(&w, qPrintable(choice))->click();
+    next->click();
+    QVERIFY(w.importRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, waittest::Bound(30000));
+    QCOMPARE(reports, QStringList());
+    QCOMPARE(counter.imports.load(), 1);
+    const bool choseGbk = choice == "RadioEncodingGbk";
+    const QString stored = StoredContacts();
+    for (int i = 1; i <= 6; ++i) {
+      const QString wanted =
+          (choseGbk ? QStringLiteral("小强") : QStringLiteral("乱码")) + QString::number(i);
+      QVERIFY2(stored.contains(wanted), qPrintable(stored));
+    }
+    QVERIFY2(!stored.contains(choseGbk ? QStringLiteral("乱码") : QStringLiteral("小强")),
+             qPrintable(stored));
+    QCOMPARE(ServerContacts(), 6);
+    // The import ends as any other: the wizard closes and opens again on step 1.
+    QVERIFY(!w.isVisible());
+    w.show();
+    QVERIFY(Child<QWidget>(&w, "RzPanelStytle")->isVisible() && !panel->isVisible());
+  }
+
   void templatesAreSavedWhereTheUserChooses() {
     TFormImportVedra& w = *wizard;
     const QString target = dir->filePath("模板.xls");
@@ -296,6 +683,14 @@ class ImportWizardTest : public QObject {
   }
 
  private:
+  // The local contacts of the subscriber as text; how many contacts the server holds.
+  QString StoredContacts() {
+    std::string reply;
+    store->QueryContact(kSubscriber, "", "", "", reply);
+    return Q(reply);
+  }
+  int ServerContacts() { return std::stoi(sim->Sql("SELECT count(*) FROM contacts").at(0).at(0)); }
+
   std::unique_ptr<gwsim::Simulator> sim;
   TGlobalVar globals;
   std::unique_ptr<TFrameTcpSmsGw> gateway;

@@ -1,9 +1,13 @@
 #pragma once
 // The contact import wizard, "导入联系人": step 1 chooses the format, step 2 the file; the
-// import itself runs on a worker thread while the window repaints and the progress bar moves.
-// Closing the window during an import stops it after the current row; what was done is
-// reported all the same.
+// file is read and then imported on worker threads while the window repaints and the progress
+// bar moves. "上一步", closing the window or Esc while the file is read cancel the read at once
+// (its result, should it still come, is dropped). A text file that reads sensibly both as GBK
+// and as UTF-8 gets a step of its own, which shows its first rows both ways and imports the
+// reading the user chooses. Closing the window during an import stops it after the current
+// row; what was done is reported all the same.
 #include <QDialog>
+#include <QSize>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -11,6 +15,7 @@
 #include <thread>
 
 #include "contacts/transfer/contact_import.h"
+#include "contacts/transfer/import_file.h"
 
 class QButtonGroup;
 class QFrame;
@@ -19,6 +24,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QTableWidget;
 class QToolButton;
 
 namespace vedra {
@@ -43,10 +49,17 @@ class TFormImportVedra : public QDialog {
   void SetFileChoosers(FileChooser open, FileChooser save);
   // Replaces the report's message box (tests).
   void SetReportSink(std::function<void(const QString&)> sink);
+  // Replaces the file reader (tests); by default ReadImportFile. It runs on a worker thread and
+  // should return soon after options.cancel is set; the wizard never waits for it.
+  using FileReader = std::function<transfer::ImportRows(const std::string& path,
+                                                        const transfer::ReadOptions& options)>;
+  void SetFileReader(FileReader reader);
 
   // "excel" or "txt": the format chosen by "下一步" or "模板下载".
   const std::string& chosenFormat() const { return format_; }
-  bool importRunning() const { return worker_.joinable(); }
+  // A file is being read or its rows imported.
+  bool importRunning() const { return reading() || worker_.joinable(); }
+  bool reading() const { return read_ != nullptr; }
 
   // Handlers under the names of their components.
   void RzRadioGroupStytleClick();
@@ -71,9 +84,21 @@ class TFormImportVedra : public QDialog {
   void BuildLayout();
   void ShowStep1();
   void SetControlsEnabled(bool enabled);
+  struct ReadJob;
+  struct ReadResult;
+  enum class Step { Format, File, Encoding };
+  void ShowFileStep();
+  void ShowEncodingStep(transfer::ImportRows gbk, transfer::ImportRows utf8);
+  void LeaveEncodingStep();
   void StartImport(const QString& path);
+  void StartRead(const QString& path);
+  static void Read(const std::shared_ptr<ReadJob>& job, FileReader reader, const std::string& file);
+  void CancelRead();
+  void OnReadDone(const std::shared_ptr<ReadJob>& job, ReadResult& result);
+  void ReadFailed(const QString& error);
+  void RunImport(std::vector<transfer::ImportRow> rows);
   void OnProgress(std::size_t done, std::size_t total);
-  void OnFinished(const QString& readError, const transfer::ImportOutcome& outcome);
+  void OnFinished(const transfer::ImportOutcome& outcome);
   void Report(const QString& text);
   void JoinWorker();
 
@@ -86,11 +111,20 @@ class TFormImportVedra : public QDialog {
   QLineEdit* RzButtonEditFile;
   QToolButton* folderButton_;
   QProgressBar* ProgressBar1;
+  QLabel* readState_;
+  QFrame* encodingPanel_;
+  QButtonGroup* encodingButtons_;
+  QRadioButton* gbkItem_;
+  QRadioButton* utf8Item_;
+  QTableWidget* gbkRows_;
+  QTableWidget* utf8Rows_;
   QPushButton* RzButton1;
   QPushButton* RzButtonCacel;
   QPushButton* RzButtonNext;
 
   bool built_ = false;
+  Step step_ = Step::Format;
+  QSize sizeBeforeEncoding_;  // valid while the encoding step has enlarged the window
   std::string format_ = "excel";
   TFrameTcpSmsGw* gateway_ = nullptr;
   TFrameLocalDataSmsGw* store_ = nullptr;
@@ -98,6 +132,13 @@ class TFormImportVedra : public QDialog {
   bool servicesSet_ = false;
   FileChooser open_, save_;
   std::function<void(const QString&)> reportSink_;
+  FileReader reader_;
+  // The read under way; reset when it is cancelled, so that a late result is known as stale.
+  std::shared_ptr<ReadJob> read_;
+  // The two readings of a file whose encoding the user chooses.
+  std::vector<transfer::ImportRow> gbkReading_, utf8Reading_;
+  // The import of the rows read: joined, since it uses the gateway and the store; a cancel
+  // stops it after the current row.
   std::thread worker_;
   std::shared_ptr<std::atomic<bool>> cancel_;
 };
