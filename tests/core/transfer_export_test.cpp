@@ -255,6 +255,26 @@ TEST_F(NumberExportTest, SpreadsheetProgramKeepsEveryValue) {
   }
 }
 
+// The import reads the text form of the CSV files back as the value inside, so the numbers come
+// back as they went out from every importable format.
+TEST_F(NumberExportTest, ImportReadsTheNumbersBack) {
+  const std::vector<ExportRow> rows = Rows();
+  for (const ExportFormat format :
+       {ExportFormat::Csv, ExportFormat::CsvUtf8, ExportFormat::Xls, ExportFormat::Xlsx}) {
+    const std::string path = Path(ExportFileName("联系人", format));
+    ASSERT_EQ(ExportContacts(rows, format, path), "") << path;
+    const ImportRows back = ReadImportFile(path);
+    ASSERT_TRUE(back.ok()) << path << ": " << FromGbk(back.error);
+    ASSERT_EQ(back.rows.size(), rows.size()) << path;
+    const bool workbook = format == ExportFormat::Xls || format == ExportFormat::Xlsx;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      for (std::size_t c = 0; c < kExportColumns; ++c)
+        // A workbook carries the group of the row above into a row without one.
+        if (!(workbook && c == 0 && rows[r][0].empty()))
+          EXPECT_EQ(back.rows[r][c], rows[r][c]) << path << " row " << r << " column " << c;
+  }
+}
+
 TEST_F(ExportTest, HtmlOpensInABrowser) {
   if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "no chromium";
   const std::string path = Path("联系人.htm");
