@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "contacts/transfer/contact_import.h"
 #include "contacts/transfer/export_table.h"
@@ -152,6 +153,126 @@ TEST_F(ExportTest, RoundTripThroughTheImport) {
   EXPECT_EQ(sim->Sql("SELECT group_concat(sex, '') FROM (SELECT sex FROM contacts ORDER BY "
                      "member_isdn)")[0][0],
             "1200");
+}
+
+// A subscriber's contacts whose values a spreadsheet program would take for numbers: landlines
+// with their trunk 0, a number with "+", digit strings with a leading zero or past 15 digits.
+class NumberExportTest : public ExportTest {
+ protected:
+  void SetUp() override {
+    ExportTest::SetUp();
+    std::string reply;
+    store->InsertGroup("4", kSubscriber, "007", "", "", reply);
+    store->InsertContact("41", "4", kSubscriber, "01066667777", ToGbk("王小明明明明明明明明明明"),
+                         "12345678901234567890", "", "1", "0", ToGbk("北京市海淀区中关村大街1号"),
+                         "075512345678", "0000123", "+8613800138000", "02087654321", reply);
+    store->InsertContact("42", "4", kSubscriber, "0", ToGbk("零"), "123456789012345", "", "2", "",
+                         "", "010-6666 7777", "", "", "0755,8001", reply);
+  }
+};
+
+// Removes the hidden groups {\v ...} of an RTF text: what a word processor shows.
+std::string VisibleRtf(std::string rtf) {
+  for (std::size_t at = rtf.find("{\\v "); at != std::string::npos; at = rtf.find("{\\v ", at))
+    rtf.erase(at, rtf.find('}', at) + 1 - at);
+  return rtf;
+}
+
+TEST_F(NumberExportTest, NumbersAreMarkedAsText) {
+  const std::vector<ExportRow> rows = Rows();
+  ASSERT_EQ(rows.size(), 6u);
+  const auto landline = std::find_if(rows.begin(), rows.end(),
+                                     [](const ExportRow& row) { return row[2] == "01066667777"; });
+  ASSERT_NE(landline, rows.end());
+  EXPECT_EQ(FromGbk((*landline)[1]), "王小明明明明明明明明");  // cut to 20 bytes
+  const std::string csv = CsvText(rows, false);
+  EXPECT_NE(
+      csv.find("=\"007\"," + (*landline)[1] + ",=\"01066667777\",=\"12345678901234567890\"," +
+               ToGbk("男") + ",0," + ToGbk("北京市海淀区中关村大") +
+               ",=\"075512345678\",=\"0000123\"," + "=\"+8613800138000\",=\"02087654321\"\r\n"),
+      std::string::npos)
+      << FromGbk(csv);
+  EXPECT_NE(csv.find(ToGbk("零") + ",=\"0\",123456789012345,"), std::string::npos);
+  EXPECT_NE(csv.find(",=\"010-6666 7777\",,,\"=\"\"0755,8001\"\"\"\r\n"), std::string::npos);
+  EXPECT_NE(csv.find(ToGbk("张三") + ",=\"13900000001\","), std::string::npos);
+
+  const std::string html = HtmlText(rows);
+  EXPECT_NE(html.find("<td class=\"t\" sdnum=\"2052;0;@\">01066667777</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td>123456789012345</td>"), std::string::npos);
+  EXPECT_NE(html.find("td.t{mso-number-format:\"\\@\"}"), std::string::npos);
+
+  // A word processor shows the numbers alone; the hidden text is for a spreadsheet program.
+  const std::string rtf = RtfText(rows);
+  EXPECT_NE(rtf.find("{\\v =\"}01066667777{\\v \"}\\cell"), std::string::npos);
+  EXPECT_NE(VisibleRtf(rtf).find("\\intbl 01066667777\\cell"), std::string::npos);
+  EXPECT_EQ(VisibleRtf(rtf).find("=\""), std::string::npos);
+}
+
+// Every format opened by a spreadsheet program (LibreOffice, headless, each with the import a
+// user would pick) gives every cell back as exported: the leading zeros, the Chinese names and
+// the 20-byte cut. LibreOffice converts each file to UTF-8 CSV, which ReadCsv reads back.
+TEST_F(NumberExportTest, SpreadsheetProgramKeepsEveryValue) {
+  ASSERT_EQ(std::system("command -v soffice >/dev/null 2>&1"), 0)
+      << "soffice (LibreOffice) is missing: scripts/install-deps installs it";
+  const std::vector<ExportRow> rows = Rows();
+  struct Case {
+    ExportFormat format;
+    const char* name;
+    const char* filter;  // the import filter; empty: LibreOffice picks it by the contents
+  } cases[] = {
+      {ExportFormat::Csv, "gbk.csv", "Text - txt - csv (StarCalc):44,34,70"},  // 70: GBK
+      {ExportFormat::CsvUtf8, "utf8.csv", "Text - txt - csv (StarCalc):44,34,76"},
+      {ExportFormat::Html, "page.htm", "HTML (StarCalc)"},
+      // The import a paste of RTF into a sheet uses as well.
+      {ExportFormat::Rtf, "table.rtf", "Rich Text Format (StarCalc)"},
+      {ExportFormat::Xls, "xls.xls", ""},
+      {ExportFormat::Xlsx, "xlsx.xlsx", ""},
+  };
+  // One LibreOffice run per import filter (each run takes seconds), one profile for all.
+  std::map<std::string, std::string> filesByFilter;
+  for (const Case& c : cases) {
+    ASSERT_EQ(ExportContacts(rows, c.format, Path(c.name)), "") << c.name;
+    filesByFilter[c.filter] += " '" + Path(c.name) + "'";
+  }
+  for (const auto& [filter, files] : filesByFilter) {
+    const std::string command =
+        "soffice -env:UserInstallation='file://" + Path("profile") + "' --headless" +
+        (filter.empty() ? "" : " --infilter='" + filter + "'") +
+        " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" + Path("read") + "'" +
+        files + " >> '" + Path("soffice.log") + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  for (const Case& c : cases) {
+    const std::string read = Path("read/" + std::filesystem::path(c.name).stem().string() + ".csv");
+    ASSERT_TRUE(std::filesystem::exists(read)) << c.name << " was not read; soffice said:\n"
+                                               << ReadFile(Path("soffice.log"));
+    const std::vector<ImportRow> back = ReadCsv(ToGbk(ReadFile(read)));
+    ASSERT_EQ(back.size(), rows.size()) << c.name;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      for (std::size_t c2 = 0; c2 < kExportColumns; ++c2)
+        EXPECT_EQ(FromGbk(back[r][c2]), FromGbk(rows[r][c2]))
+            << c.name << " row " << r << " column " << c2;
+  }
+}
+
+// The import reads the text form of the CSV files back as the value inside, so the numbers come
+// back as they went out from every importable format.
+TEST_F(NumberExportTest, ImportReadsTheNumbersBack) {
+  const std::vector<ExportRow> rows = Rows();
+  for (const ExportFormat format :
+       {ExportFormat::Csv, ExportFormat::CsvUtf8, ExportFormat::Xls, ExportFormat::Xlsx}) {
+    const std::string path = Path(ExportFileName("联系人", format));
+    ASSERT_EQ(ExportContacts(rows, format, path), "") << path;
+    const ImportRows back = ReadImportFile(path);
+    ASSERT_TRUE(back.ok()) << path << ": " << FromGbk(back.error);
+    ASSERT_EQ(back.rows.size(), rows.size()) << path;
+    const bool workbook = format == ExportFormat::Xls || format == ExportFormat::Xlsx;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      for (std::size_t c = 0; c < kExportColumns; ++c)
+        // A workbook carries the group of the row above into a row without one.
+        if (!(workbook && c == 0 && rows[r][0].empty()))
+          EXPECT_EQ(back.rows[r][c], rows[r][c]) << path << " row " << r << " column " << c;
+  }
 }
 
 TEST_F(ExportTest, HtmlOpensInABrowser) {

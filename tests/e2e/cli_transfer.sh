@@ -42,8 +42,8 @@ out=$(run export "$work/联系人"); rc=$?
 check "export exit code" 0 "$rc"
 check "export output" "2 $work/联系人.csv" "$out"
 check "exported rows" '组名称,联系人姓名,联系人电话,备注,性别,邮箱地址,家庭住址,家庭电话,公司地址,公司电话,公司传真
-导入,丁,13700000004,,女,,,,,,
-导入,甲,13700000001,,-,,,,,,' "$(iconv -f GBK -t UTF-8 "$work/联系人.csv" | tr -d '\r')"
+导入,丁,="13700000004",,女,,,,,,
+导入,甲,="13700000001",,-,,,,,,' "$(iconv -f GBK -t UTF-8 "$work/联系人.csv" | tr -d '\r')"
 
 head -c 3000 /dev/urandom | tr '\000' '\001' | tr -d '\n' >"$work/noise.xls"
 printf '\000\001' >>"$work/noise.xls"

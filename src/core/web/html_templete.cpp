@@ -126,14 +126,17 @@ std::string THtmlTemplete::TagValue(const std::string& name) const {
 const std::string& THtmlTemplete::Render() {
   // A tag runs from the latest "<%" before a "%>" to that "%>"; the "%" of "<%" never closes.
   // "<" and "%" are plain ASCII that no double-byte character contains, so searching for the
-  // pairs finds exactly what a scan character by character would.
+  // pairs finds exactly what a scan character by character would. The "%>" found for one "<%"
+  // serves every later "<%" before it, so each search starts where the last one of its kind
+  // ended and the scan stays linear however many "<%" come before a "%>".
   const std::string_view t = template_;
   std::string out;
   out.reserve(t.size());
   std::size_t copyFrom = 0;
   std::size_t start = t.find("<%");
+  std::size_t close = 0;  // the first "%>" at or after start + 2 once it is at least that far
   while (start != std::string_view::npos) {
-    const std::size_t close = t.find("%>", start + 2);
+    if (close < start + 2) close = t.find("%>", start + 2);
     if (close == std::string_view::npos) break;
     const std::size_t later = t.find("<%", start + 2);
     if (later < close) {

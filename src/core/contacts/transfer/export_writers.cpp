@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -14,6 +15,24 @@
 
 namespace vedra::transfer {
 namespace {
+
+// The columns of telephone numbers: 联系人电话, 家庭电话, 公司电话, 公司传真.
+bool IsPhoneColumn(std::size_t column) {
+  return column == 2 || column == 7 || column == 9 || column == 10;
+}
+
+// Whether a spreadsheet program that opens the file must be told to keep the value as text. It
+// reads a cell of digits as a number: "01066667777" loses the trunk 0 of the landline,
+// "+8613800138000" its "+", and a number keeps only 15 digits. So every telephone number is text,
+// and so is a digit string elsewhere that the number would change: one with a leading zero or with
+// more than 15 digits. A value holding a quote or a line break is never read as a number.
+bool KeepAsText(std::size_t column, const std::string& value) {
+  if (value.empty() || value.find_first_of("\"\r\n") != std::string::npos) return false;
+  if (IsPhoneColumn(column)) return true;
+  const bool digits =
+      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return digits && ((value.size() > 1 && value.front() == '0') || value.size() > 15);
+}
 
 std::string CsvValue(const std::string& value) {
   const bool quote = value.find_first_of(",\"\r\n") != std::string::npos ||
@@ -25,6 +44,15 @@ std::string CsvValue(const std::string& value) {
     out += c;
   }
   return out + "\"";
+}
+
+// A text formula ="..." is the one way a CSV file can say "text" that spreadsheet programs
+// honour; the import reads it back as the value inside. Written as they write it, bare, unless
+// a comma in the value needs the quotes of the CSV file around it. KeepAsText values hold no
+// quote.
+std::string CsvTextFormula(const std::string& value) {
+  const std::string formula = "=\"" + value + "\"";
+  return value.find(',') == std::string::npos ? formula : CsvValue(formula);
 }
 
 std::string HtmlEscaped(const std::string& utf8) {
@@ -111,16 +139,16 @@ bool WriteXlsx(const std::vector<ExportRow>& rows, const std::string& path) {
 
 std::string CsvText(const std::vector<ExportRow>& rows, bool utf8) {
   std::string out = utf8 ? "\xEF\xBB\xBF" : "";
-  const auto putRow = [&](const ExportRow& row) {
+  const auto putRow = [&](const ExportRow& row, bool heading) {
     std::string line;
     for (std::size_t c = 0; c < kExportColumns; ++c) {
       if (c) line += ',';
-      line += CsvValue(row[c]);
+      line += !heading && KeepAsText(c, row[c]) ? CsvTextFormula(row[c]) : CsvValue(row[c]);
     }
     out += (utf8 ? FromGbk(line) : line) + "\r\n";
   };
-  putRow(ExportTitles());
-  for (const ExportRow& row : rows) putRow(row);
+  putRow(ExportTitles(), true);
+  for (const ExportRow& row : rows) putRow(row, false);
   return out;
 }
 
@@ -129,14 +157,19 @@ std::string HtmlText(const std::vector<ExportRow>& rows) {
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" +
       FromGbk(Text("联系人")) +
       "</title>\n<style>table{border-collapse:collapse}th,td{border:1px solid #999;"
-      "padding:2px 6px;white-space:nowrap}th{background:#eee}</style>\n</head>\n<body>\n"
+      "padding:2px 6px;white-space:nowrap}th{background:#eee}td.t{mso-number-format:\"\\@\"}"
+      "</style>\n</head>\n<body>\n"
       "<table>\n<thead>\n<tr>";
   for (const std::string& title : ExportTitles())
     out += "<th>" + HtmlEscaped(FromGbk(title)) + "</th>";
   out += "</tr>\n</thead>\n<tbody>\n";
   for (const ExportRow& row : rows) {
     out += "<tr>";
-    for (const std::string& value : row) out += "<td>" + HtmlEscaped(FromGbk(value)) + "</td>";
+    // A cell of text: the class gives it the text number format "@" for one spreadsheet
+    // program, sdnum (language, format, "@") for another; browsers ignore both.
+    for (std::size_t c = 0; c < kExportColumns; ++c)
+      out += (KeepAsText(c, row[c]) ? "<td class=\"t\" sdnum=\"2052;0;@\">" : "<td>") +
+             HtmlEscaped(FromGbk(row[c])) + "</td>";
     out += "</tr>\n";
   }
   return out + "</tbody>\n</table>\n</body>\n</html>\n";
@@ -152,9 +185,15 @@ std::string RtfText(const std::vector<ExportRow>& rows) {
                 std::to_string(c * 1440);
   const auto putRow = [&](const ExportRow& row, bool heading) {
     out += rowStart + "\n";
-    for (const std::string& value : row)
-      out += std::string("\\pard\\intbl") + (heading ? "\\b " : " ") + RtfEscaped(value) +
-             (heading ? "\\b0" : "") + "\\cell\n";
+    for (std::size_t c = 0; c < kExportColumns; ++c) {
+      // RTF has no number format for a cell. A spreadsheet program that opens or pastes the
+      // table takes a cell's text, hidden characters included, as if typed; hidden ="..."
+      // around a number makes that a text formula, while a word processor shows the number
+      // alone.
+      const bool text = !heading && KeepAsText(c, row[c]);
+      out += std::string("\\pard\\intbl") + (heading ? "\\b " : " ") + (text ? "{\\v =\"}" : "") +
+             RtfEscaped(row[c]) + (text ? "{\\v \"}" : "") + (heading ? "\\b0" : "") + "\\cell\n";
+    }
     out += "\\row\n";
   };
   putRow(ExportTitles(), true);
