@@ -604,7 +604,6 @@ class XlsReader {
           if (b.size() < 10) return Damaged();
           const std::uint16_t row = U16(b, 0), column = U16(b, 2);
           if (row == 0 || column >= kFieldCount) break;
-          if (shared_.size() > kMaxImportRows * kFieldCount) return TooMany();
           shared_.push_back({U32(b, 6), row, static_cast<std::uint8_t>(column)});
           break;
         }
