@@ -60,8 +60,8 @@ double F64(std::string_view s, std::size_t at) {
   return value;
 }
 
-// UTF-16 code units to GBK, pairs of surrogates as one character.
-std::string GbkOfUtf16(const std::u16string& units) {
+// UTF-16 code units to UTF-8, pairs of surrogates as one character.
+std::string Utf8OfUtf16(const std::u16string& units) {
   std::string utf8;
   utf8.reserve(units.size() * 3);
   for (std::size_t i = 0; i < units.size(); ++i) {
@@ -75,8 +75,6 @@ std::string GbkOfUtf16(const std::u16string& units) {
   }
   return utf8;
 }
-
-std::string Utf8OfUtf16(const std::u16string& units) { return GbkOfUtf16(units); }
 
 // ---- The compound file -------------------------------------------------------------------
 
@@ -297,46 +295,40 @@ class Records {
     at_ += 4 + length;
     return true;
   }
-  // The bodies of the CONTINUE records that follow (consumed).
-  void Continues(std::vector<std::string_view>& parts) {
-    while (at_ + 4 <= stream_.size() && U16(stream_, at_) == kContinue) {
-      Record r;
-      if (!Next(r)) return;
-      parts.push_back(r.body);
-    }
-  }
+  // Where the next record starts.
+  std::size_t position() const { return at_; }
 
  private:
   std::string_view stream_;
   std::size_t at_;
 };
 
-// A record with its CONTINUE records read as one: bytes cross from one piece to the next
-// freely, except character data, which starts each new piece with a byte that says whether
-// the characters there are one byte or two.
+// A record with the CONTINUE records that follow it read as one: bytes cross from one piece to
+// the next freely, except character data, which starts each new piece with a byte that says
+// whether the characters there are one byte or two. The pieces are taken from the stream as
+// they are reached, so that any number of them costs no memory.
 class Pieces {
  public:
-  explicit Pieces(std::vector<std::string_view> parts) : parts_(std::move(parts)) {}
+  // The record's body; the stream and the position after the record when CONTINUE records
+  // may follow.
+  explicit Pieces(std::string_view body, std::string_view stream = {},
+                  std::size_t next = std::string_view::npos)
+      : piece_(body), stream_(stream), next_(next) {}
 
-  bool AtEnd() {
-    Settle();
-    return part_ >= parts_.size();
-  }
+  bool AtEnd() { return !Settle(); }
   bool Skip(std::uint64_t n) {
     while (n > 0) {
-      Settle();
-      if (part_ >= parts_.size()) return false;
+      if (!Settle()) return false;
       const std::size_t take =
-          static_cast<std::size_t>(std::min<std::uint64_t>(n, parts_[part_].size() - at_));
+          static_cast<std::size_t>(std::min<std::uint64_t>(n, piece_.size() - at_));
       at_ += take;
       n -= take;
     }
     return true;
   }
   bool Byte(std::uint8_t& v) {
-    Settle();
-    if (part_ >= parts_.size()) return false;
-    v = static_cast<std::uint8_t>(parts_[part_][at_++]);
+    if (!Settle()) return false;
+    v = static_cast<std::uint8_t>(piece_[at_++]);
     return true;
   }
   bool Word(std::uint16_t& v) {
@@ -354,23 +346,19 @@ class Pieces {
   // count characters, two bytes each when wide; into out unless it is null.
   bool Chars(std::size_t count, bool wide, std::u16string* out) {
     while (count > 0) {
-      if (part_ < parts_.size() && at_ == parts_[part_].size()) {
+      if (at_ >= piece_.size()) {
         // The characters go on in the next piece, which says how they are stored.
-        ++part_;
-        at_ = 0;
-        if (part_ >= parts_.size() || parts_[part_].empty()) return false;
-        wide = (parts_[part_][at_++] & 1) != 0;
+        if (!NextPiece() || piece_.empty()) return false;
+        wide = (piece_[at_++] & 1) != 0;
         continue;
       }
-      if (part_ >= parts_.size()) return false;
-      const std::string_view p = parts_[part_];
       const std::size_t width = wide ? 2 : 1;
-      const std::size_t take = std::min(count, (p.size() - at_) / width);
+      const std::size_t take = std::min(count, (piece_.size() - at_) / width);
       if (take == 0) return false;  // half a character at the end of a piece
       if (out) {
         for (std::size_t i = 0; i < take; ++i)
-          out->push_back(wide ? U16(p, at_ + 2 * i)
-                              : static_cast<char16_t>(static_cast<unsigned char>(p[at_ + i])));
+          out->push_back(wide ? U16(piece_, at_ + 2 * i)
+                              : static_cast<char16_t>(static_cast<unsigned char>(piece_[at_ + i])));
       }
       at_ += take * width;
       count -= take;
@@ -399,22 +387,35 @@ class Pieces {
   }
 
  private:
-  // Moves past the end of a piece to the start of the next.
-  void Settle() {
-    while (part_ < parts_.size() && at_ >= parts_[part_].size()) {
-      ++part_;
-      at_ = 0;
-    }
+  // The body of the next CONTINUE record; false when none follows.
+  bool NextPiece() {
+    if (next_ == std::string_view::npos || next_ + 4 > stream_.size() ||
+        U16(stream_, next_) != kContinue)
+      return false;
+    const std::size_t length = U16(stream_, next_ + 2);
+    if (next_ + 4 + length > stream_.size()) return false;
+    piece_ = stream_.substr(next_ + 4, length);
+    at_ = 0;
+    next_ += 4 + length;
+    return true;
+  }
+  // Moves past the end of a piece to the next byte; false at the end of the last piece.
+  bool Settle() {
+    while (at_ >= piece_.size())
+      if (!NextPiece()) return false;
+    return true;
   }
 
-  std::vector<std::string_view> parts_;
-  std::size_t part_ = 0, at_ = 0;
+  std::string_view piece_;
+  std::size_t at_ = 0;
+  std::string_view stream_;
+  std::size_t next_;
 };
 
 std::optional<std::u16string> StringOf(std::string_view body, std::size_t at,
                                        bool shortCount = false) {
   if (at > body.size()) return std::nullopt;
-  Pieces p({body.substr(at)});
+  Pieces p(body.substr(at));
   std::u16string s;
   if (!p.String(&s, shortCount)) return std::nullopt;
   return s;
@@ -461,7 +462,8 @@ struct Globals {
   bool date1904 = false;
   std::map<std::uint16_t, NumberFormat> formats;  // FORMAT records by id
   std::vector<std::uint16_t> xfFormats;           // number format id of each XF
-  std::vector<std::string_view> sst;              // the SST record and its CONTINUE records
+  std::string_view sst;                           // the SST record's body
+  std::size_t sstNext = std::string_view::npos;   // where its CONTINUE records start
 };
 
 NumberFormat FormatOfXf(const Globals& g, std::uint16_t xf) {
@@ -538,8 +540,8 @@ class XlsReader {
           globals_.xfFormats.push_back(U16(r.body, 2));
           break;
         case kSst:
-          globals_.sst = {r.body};
-          records.Continues(globals_.sst);
+          globals_.sst = r.body;
+          globals_.sstNext = records.position();
           break;
         default:
           break;
@@ -638,10 +640,8 @@ class XlsReader {
           break;
         }
         case kString: {
-          std::vector<std::string_view> parts{b};
-          records.Continues(parts);
           if (!pendingString) break;
-          Pieces p(std::move(parts));
+          Pieces p(b, stream_, records.position());
           std::u16string text;
           if (!p.String(&text)) return Damaged();
           Put(pendingString->first, pendingString->second, GbkText(text));
@@ -656,7 +656,7 @@ class XlsReader {
     return Damaged();  // the sheet has no end
   }
 
-  static std::string GbkText(const std::u16string& text) { return ToGbk(GbkOfUtf16(text)); }
+  static std::string GbkText(const std::u16string& text) { return ToGbk(Utf8OfUtf16(text)); }
 
   std::optional<Failure> TooMany() const { return Failure{TooManyRowsMessage()}; }
 
@@ -671,7 +671,7 @@ class XlsReader {
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     std::vector<std::string> texts(wanted.size());
 
-    Pieces p(globals_.sst);
+    Pieces p(globals_.sst, stream_, globals_.sstNext);
     std::uint32_t total = 0, unique = 0;
     if (!p.Dword(total) || !p.Dword(unique)) return Damaged();
     std::size_t next = 0;  // the next wanted index
