@@ -37,13 +37,24 @@ inline double ResidentMegabytes() {
 // the run. Work that returns false marks the case unfinished (a wrong result).
 inline Use Measure(const std::function<bool()>& work, unsigned wallSeconds = 100) {
   Use use;
-  const double before = ResidentMegabytes();
+  // The child tells where its memory started: after fork it holds fewer pages than the parent
+  // (file-backed pages are mapped again on first touch), so the parent's figure is no baseline.
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return use;
   const pid_t child = fork();
   if (child == 0) {
+    close(pipeFds[0]);
     alarm(wallSeconds);
+    const double start = ResidentMegabytes();
+    if (write(pipeFds[1], &start, sizeof start) != sizeof start) _exit(2);
+    close(pipeFds[1]);
     const bool ok = work();
     _exit(ok ? 0 : 1);
   }
+  close(pipeFds[1]);
+  double before = 0;
+  if (child > 0 && read(pipeFds[0], &before, sizeof before) != sizeof before) before = 0;
+  close(pipeFds[0]);
   if (child < 0) return use;
   int status = 0;
   rusage usage{};

@@ -124,7 +124,7 @@ TEST_F(ExportTest, FailedExportLeavesNoHalfFile) {
 }
 
 // Every format that can be imported comes back in with the same contacts, and the workbook
-// formats are read back by FreeXL and the .xlsx reader on the way.
+// formats are read back by our .xls and .xlsx readers on the way.
 TEST_F(ExportTest, RoundTripThroughTheImport) {
   const std::vector<ExportRow> rows = Rows();
   for (const ExportFormat format :

@@ -51,7 +51,7 @@ ImportRows ReadImportFile(const std::string& path, const ReadOptions& options) {
 
   ImportRows result;
   if (bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
-    result = ReadXls(path);
+    result = ReadXlsBytes(bytes, options.cancel);
   } else if (bytes.starts_with("PK\x03\x04")) {
     result = ReadXlsxBytes(bytes);
   } else if (LooksLikeVCard(bytes)) {

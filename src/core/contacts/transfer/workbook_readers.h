@@ -1,8 +1,8 @@
 #pragma once
-// The first worksheet of a workbook (the one shown when it opens), read directly from the file:
-// .xls through FreeXL, .xlsx through libzip and the XML tokenizer. Row 1 is the heading and is
-// skipped; each following row up to the last one used is a row, columns 1 to 11 its fields,
-// each cell as the text of its value; group names are carried down.
+// The worksheet a workbook opens on, read directly from the file: .xls through our own reader of
+// the compound file and its BIFF8 records, .xlsx through libzip and the XML tokenizer. Row 1 is
+// the heading and is skipped; each following row up to the last one used is a row, columns 1 to
+// 11 its fields, each cell as the text of its value; group names are carried down.
 #include <string>
 #include <string_view>
 
@@ -10,9 +10,10 @@
 
 namespace vedra::transfer {
 
-ImportRows ReadXls(const std::string& path);
+ImportRows ReadXls(const std::string& path, const CancelFlag* cancel = nullptr);
 ImportRows ReadXlsx(const std::string& path);
 // The same from bytes in memory (what the fuzz target feeds).
 ImportRows ReadXlsxBytes(std::string_view bytes);
+ImportRows ReadXlsBytes(std::string_view bytes, const CancelFlag* cancel = nullptr);
 
 }  // namespace vedra::transfer
