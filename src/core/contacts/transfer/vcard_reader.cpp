@@ -190,6 +190,9 @@ class ValueReader {
   std::string Utf8(const Property& p) const {
     std::string raw = p.encoding == "QUOTED-PRINTABLE" ? DecodeQuotedPrintable(p.value) : p.value;
     if (IsAscii(raw)) return raw;
+    const bool utf8 = p.charset.empty() ? fileEncoding_ == TextEncoding::Utf8
+                                        : p.charset == "UTF-8" || p.charset == "UTF8";
+    if (utf8 && IsValidUtf8(raw)) return raw;  // as it is: no round trip through GBK
     if (p.charset.empty() && fileEncoding_) return FromGbk(EncodingToGbk(raw, *fileEncoding_));
     return FromGbk(CharsetToGbk(raw, p.charset));
   }
