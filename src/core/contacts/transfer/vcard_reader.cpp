@@ -22,6 +22,14 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && Upper(s.substr(0, prefix.size())) == Upper(prefix);
 }
 
+// Whether `s` holds `upperNeedle` (upper case), compared without copying `s`.
+bool ContainsNoCase(std::string_view s, std::string_view upperNeedle) {
+  const auto same = [](char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
+  };
+  return std::search(s.begin(), s.end(), upperNeedle.begin(), upperNeedle.end(), same) != s.end();
+}
+
 bool IsAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -77,8 +85,7 @@ class Unfolder {
         if (const std::size_t colon = line.find(':', from); colon != std::string::npos) {
           headerDone = true;
           quotedPrintable =
-              Upper(std::string_view(line).substr(0, colon)).find("QUOTED-PRINTABLE") !=
-              std::string::npos;
+              ContainsNoCase(std::string_view(line).substr(0, colon), "QUOTED-PRINTABLE");
         }
       }
     }
@@ -90,7 +97,9 @@ class Unfolder {
   std::size_t pos_ = 0;
 };
 
-std::optional<Property> ParseProperty(const std::string& line) {
+// The line is taken over: its value stays where it is rather than being copied (a photo's
+// line can be most of the file).
+std::optional<Property> ParseProperty(std::string& line) {
   // The name and parameters end at the first ":" outside a quoted parameter value.
   bool inQuote = false;
   std::size_t colon = std::string::npos;
@@ -103,7 +112,6 @@ std::optional<Property> ParseProperty(const std::string& line) {
   }
   if (colon == std::string::npos) return std::nullopt;
   Property p;
-  p.value = line.substr(colon + 1);
   std::vector<std::string> parts;
   std::string part;
   inQuote = false;
@@ -120,6 +128,8 @@ std::optional<Property> ParseProperty(const std::string& line) {
     }
   }
   parts.push_back(std::move(part));
+  p.value = std::move(line);
+  p.value.erase(0, colon + 1);
   p.name = Upper(parts[0]);
   if (const std::size_t dot = p.name.rfind('.'); dot != std::string::npos)
     p.name = p.name.substr(dot + 1);
@@ -383,7 +393,7 @@ ImportRows ReadVCards(std::string_view bytes, const CancelFlag* cancel,
   std::string line;
   for (std::size_t count = 0; unfolder.Next(line) && rows.size() <= kMaxImportRows; ++count) {
     if (count % 4096 == 0 && Cancelled(cancel)) return ReadCancelled();
-    const std::optional<Property> p = ParseProperty(line);
+    std::optional<Property> p = ParseProperty(line);
     if (!p) continue;
     if (p->name == "BEGIN" && Upper(p->value) == "VCARD") {
       // A card left open by a truncated file still counts.
