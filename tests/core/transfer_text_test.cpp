@@ -366,7 +366,8 @@ TEST(ImportText, LongRowsAreCutWhileReadingAndMarked) {
   // passed the limit is marked, and the rows around it are read as usual.
   const std::string longPhone = "g,n,139" + std::string(1 << 20, '9');
   const std::string commas(1 << 16, ',');
-  const std::string exact = "g,n,139," + std::string(kMaxRowBytes - 8, 'x');
+  // Fields of exactly kMaxRowBytes bytes, as the import counts them (without separators).
+  const std::string exact = "g,n,139," + std::string(kMaxRowBytes - 5, 'x');
   for (const bool csv : {false, true}) {
     const std::string text = "g,a,139\n" + longPhone + "\n" + commas + "\n" + exact + "\n" +
                              (csv ? "\"" + std::string(9000, 'q') + "\",b\n" : "") + "g,b,138\n";
@@ -381,7 +382,7 @@ TEST(ImportText, LongRowsAreCutWhileReadingAndMarked) {
       EXPECT_LE(bytes, kMaxRowBytes + kRowCutMarker.size()) << i;
       EXPECT_EQ(RowWasCut(r.rows[i]), cut[i]) << csv << " row " << i;
     }
-    EXPECT_EQ(r.rows[3][3].size(), kMaxRowBytes - 8);
+    EXPECT_EQ(r.rows[3][3].size(), kMaxRowBytes - 5);
     EXPECT_EQ(r.rows.back(), Row({"g", "b", "138"}));
   }
 }

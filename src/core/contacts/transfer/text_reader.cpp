@@ -18,7 +18,8 @@ std::string_view Trim(std::string_view s) {
 constexpr std::size_t kCancelCheckRows = 2048;
 
 // One row being read: the fields of a record in turn, the eleventh followed by the rest, which
-// is counted but not kept. Once the record passes kMaxRowBytes nothing more is kept.
+// is counted but not kept. Once the record passes kMaxRowBytes nothing more is kept and the row
+// is marked as cut.
 class RowBuilder {
  public:
   void Append(std::string_view s) {
@@ -31,8 +32,9 @@ class RowBuilder {
   }
   void Append(char c) { Append(std::string_view(&c, 1)); }
   void EndField() {
-    // The separator counts towards the record's size.
-    if (++bytes_ > kMaxRowBytes) cut_ = true;
+    // The eleven fields count as the import counts them, without separators; past them every
+    // byte counts, separators too, so that a line of commas is as long as it looks.
+    if (field_ + 1 >= kFieldCount && ++bytes_ > kMaxRowBytes) cut_ = true;
     if (field_ < kFieldCount) ++field_;
   }
   bool cut() const { return cut_; }
