@@ -129,6 +129,8 @@ ImportRows ReadCsv(std::string_view text, const CancelFlag* cancel) {
     return true;
   };
   for (std::size_t i = 0; i < text.size() && rows.size() <= kMaxImportRows; ++i) {
+    // Records are counted for the cancel flag; a single huge one by its bytes.
+    if ((i & 0xFFFFF) == 0xFFFFF && Cancelled(cancel)) return ReadCancelled();
     const char c = text[i];
     if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
     if (quoted) {
