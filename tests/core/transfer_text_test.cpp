@@ -261,6 +261,7 @@ TEST(ImportFixtures, EachFileGivesItsContactsOrItsRefusal) {
              "", "02155550001"}),
         Row({"同事", "John, Smith; Jr.", "13912345681", "周一;周三 有空\n再联系"})}},
       {"vcard-gbk-21.vcf", {Row({"默认", "小强", "13800138302", "同学;小强"})}},
+      {"vcard-utf16le.vcf", {Row({"默认", "赵六", "13912345682"})}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
