@@ -15,9 +15,9 @@ void Check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vedra::transfer;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const auto rows = ReadVCards(bytes);
-  Check(rows.size() <= kMaxImportRows + 1);
-  for (const ImportRow& row : rows) {
+  const ImportRows read = ReadVCards(bytes);
+  Check(read.ok() && read.rows.size() <= kMaxImportRows + 1);
+  for (const ImportRow& row : read.rows) {
     Check(!row[kGroupName].empty());
     Check(row[kPhone].find_first_of(" -()\t") == std::string::npos);
   }

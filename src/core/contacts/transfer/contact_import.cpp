@@ -104,6 +104,11 @@ ImportOutcome ContactImport::Run(const std::vector<ImportRow>& rows, const Progr
 }
 
 bool ContactImport::ImportOne(std::size_t index, const ImportRow& row, ImportOutcome& outcome) {
+  // A row the reader cut is too long whatever its phone field holds.
+  if (RowWasCut(row)) {
+    outcome.unsuitable += RowEntry(index) + Text("、");
+    return true;
+  }
   const std::string phone = Trimmed(row[kPhone]);
   if (!IsDigits(phone)) {
     outcome.badNumbers += RowEntry(index) + Text("、");

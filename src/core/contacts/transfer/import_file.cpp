@@ -55,11 +55,22 @@ ImportRows ReadImportFile(const std::string& path, const ReadOptions& options) {
   } else if (bytes.starts_with("PK\x03\x04")) {
     result = ReadXlsxBytes(bytes);
   } else if (LooksLikeVCard(bytes)) {
-    result.rows = ReadVCards(bytes);
+    result = ReadVCards(bytes, options.cancel, options.encoding);
   } else {
-    std::optional<std::string> text = DecodeTextFile(bytes);
+    // The bytes are handed over, so that a GBK or ASCII file is decoded in place.
+    std::optional<DecodedText> text = DecodeTextFile(std::move(bytes), options.encoding);
     if (!text) return Failed("文件不是文本文件，也不是Excel工作簿或vCard名片文件，无法导入");
-    result.rows = EndsWithNoCase(path, ".csv") ? ReadCsv(*text) : ReadTextLines(*text);
+    if (Cancelled(options.cancel)) return ReadCancelled();
+    const bool wide =
+        text->encoding == TextEncoding::Utf16Le || text->encoding == TextEncoding::Utf16Be;
+    if (wide && LooksLikeVCard(text->gbk)) {
+      // A phone export saved as UTF-16: its text, back in UTF-8, is read as any vCard file.
+      result = ReadVCards(FromGbk(text->gbk), options.cancel, TextEncoding::Utf8);
+    } else {
+      result = EndsWithNoCase(path, ".csv") ? ReadCsv(text->gbk, options.cancel)
+                                            : ReadTextLines(text->gbk, options.cancel);
+      if (result.ok()) result.encodingUncertain = text->uncertain;
+    }
   }
   if (result.ok() && result.rows.size() > kMaxImportRows) {
     result.rows.clear();

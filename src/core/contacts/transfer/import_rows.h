@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vedra::transfer {
@@ -53,5 +54,11 @@ inline constexpr std::size_t kMaxImportRows = 100000;
 
 // A row longer than this is not a contact; the import reports it instead of sending it.
 inline constexpr std::size_t kMaxRowBytes = 4096;
+
+// A reader that stops keeping a record once it passes kMaxRowBytes (so that a hostile line is
+// never held whole) ends the row's last field with this marker, which starts with a NUL byte
+// that no decoded text holds; the import reports such a row as too long, whatever else it holds.
+inline constexpr std::string_view kRowCutMarker{"\0cut", 4};
+inline bool RowWasCut(const ImportRow& row) { return row[kCorpFax].ends_with(kRowCutMarker); }
 
 }  // namespace vedra::transfer

@@ -1,6 +1,6 @@
 #include "contacts/transfer/text_reader.h"
 
-#include "localdata/split.h"
+#include "contacts/transfer/import_file.h"
 #include "platform/codec.h"
 
 namespace vedra::transfer {
@@ -14,21 +14,61 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// Full-width commas found by character, so that a byte pair straddling two characters never
-// matches.
-std::string ReplaceWideCommas(std::string_view line) {
-  const std::string& wide = Text("，");
-  std::string out;
-  out.reserve(line.size());
-  for (std::size_t i = 0; i < line.size();) {
-    const std::size_t n = GbkCharLength(line, i);
-    if (line.substr(i, n) == wide)
-      out += ',';
-    else
-      out.append(line.substr(i, n));
-    i += n;
+// Readers look at the cancel flag once per this many rows.
+constexpr std::size_t kCancelCheckRows = 2048;
+
+// One row being read: the fields of a record in turn, the eleventh followed by the rest, which
+// is counted but not kept. Once the record passes kMaxRowBytes nothing more is kept and the row
+// is marked as cut.
+class RowBuilder {
+ public:
+  void Append(std::string_view s) {
+    bytes_ += s.size();
+    if (bytes_ > kMaxRowBytes) {
+      cut_ = true;
+      return;
+    }
+    if (field_ < kFieldCount) row_[field_].append(s);
   }
-  return out;
+  void Append(char c) { Append(std::string_view(&c, 1)); }
+  void EndField() {
+    // The eleven fields count as the import counts them, without separators; past them every
+    // byte counts, separators too, so that a line of commas is as long as it looks.
+    if (field_ + 1 >= kFieldCount && ++bytes_ > kMaxRowBytes) cut_ = true;
+    if (field_ < kFieldCount) ++field_;
+  }
+  bool cut() const { return cut_; }
+  // The current field, for the CSV reader's ="..." form.
+  std::string* current() { return field_ < kFieldCount && !cut_ ? &row_[field_] : nullptr; }
+  ImportRow Finish() {
+    if (cut_) row_[kCorpFax].append(kRowCutMarker);
+    ImportRow row = std::move(row_);
+    *this = RowBuilder();
+    return row;
+  }
+
+ private:
+  ImportRow row_;
+  std::size_t field_ = 0, bytes_ = 0;
+  bool cut_ = false;
+};
+
+// ="text" (a formula giving text) as the text, when nothing but doubled quotes is inside.
+void UnwrapFormulaText(std::string* field) {
+  if (!field || field->size() < 3 || !field->starts_with("=\"") || !field->ends_with('"')) return;
+  std::string inner;
+  for (std::size_t i = 2; i + 1 < field->size(); ++i) {
+    if ((*field)[i] == '"') {
+      if (i + 2 < field->size() && (*field)[i + 1] == '"') {
+        inner += '"';
+        ++i;
+        continue;
+      }
+      return;
+    }
+    inner += (*field)[i];
+  }
+  *field = std::move(inner);
 }
 
 }  // namespace
@@ -39,69 +79,102 @@ ImportRow RowFromFields(std::vector<std::string> fields) {
   return row;
 }
 
-std::vector<ImportRow> ReadTextLines(std::string_view text) {
-  std::vector<ImportRow> rows;
+ImportRows ReadTextLines(std::string_view text, const CancelFlag* cancel) {
+  ImportRows result;
+  std::vector<ImportRow>& rows = result.rows;
+  const std::string& wide = Text("，");
+  RowBuilder row;
   std::size_t start = 0;
   while (start < text.size() && rows.size() <= kMaxImportRows) {
+    if (rows.size() % kCancelCheckRows == 0 && Cancelled(cancel)) return ReadCancelled();
     std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string line = ReplaceWideCommas(Trim(text.substr(start, end - start)));
-    // "," is never the second byte of a GBK character, so a byte split is a character split.
-    rows.push_back(RowFromFields(SplitKeepingLast(line, ",")));
+    const std::string_view line = Trim(text.substr(start, end - start));
+    // Cut by character, so that neither a byte pair straddling two characters passes for a
+    // full-width comma nor "," (never the second byte of a GBK character) is missed.
+    for (std::size_t i = 0; i < line.size() && !row.cut();) {
+      const std::size_t n = GbkCharLength(line, i);
+      const std::string_view ch = line.substr(i, n);
+      if (ch == "," || ch == wide)
+        row.EndField();
+      else
+        row.Append(ch);
+      i += n;
+    }
+    rows.push_back(row.Finish());
     start = end;
     if (start < text.size() && text[start] == '\r') ++start;
     if (start < text.size() && text[start] == '\n') ++start;
   }
-  return rows;
+  return result;
 }
 
-std::vector<ImportRow> ReadCsv(std::string_view text) {
-  std::vector<ImportRow> rows;
-  std::vector<std::string> fields;
-  std::string field;
-  bool quoted = false, fieldStarted = false;
+ImportRows ReadCsv(std::string_view text, const CancelFlag* cancel) {
+  if (Cancelled(cancel)) return ReadCancelled();
+  ImportRows result;
+  std::vector<ImportRow>& rows = result.rows;
+  RowBuilder row;
+  bool quoted = false, fieldStarted = false, recordStarted = false;
+  std::size_t line = 1, quoteLine = 0;
   const auto endField = [&] {
-    fields.push_back(std::move(field));
-    field.clear();
+    UnwrapFormulaText(row.current());
+    row.EndField();
     fieldStarted = false;
   };
   const auto endRecord = [&] {
-    endField();
-    if (fields.size() == 1 && fields[0].empty()) fields.clear();
-    rows.push_back(RowFromFields(std::move(fields)));
-    fields.clear();
+    UnwrapFormulaText(row.current());
+    rows.push_back(row.Finish());
+    fieldStarted = recordStarted = false;
+    if (rows.size() % kCancelCheckRows == 0 && Cancelled(cancel)) return false;
+    return true;
   };
   for (std::size_t i = 0; i < text.size() && rows.size() <= kMaxImportRows; ++i) {
+    // Records are counted for the cancel flag; a single huge one by its bytes.
+    if ((i & 0xFFFFF) == 0xFFFFF && Cancelled(cancel)) return ReadCancelled();
     const char c = text[i];
+    if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
     if (quoted) {
       if (c == '"') {
         if (i + 1 < text.size() && text[i + 1] == '"') {
-          field += '"';
+          row.Append('"');
           ++i;
         } else {
           quoted = false;
         }
       } else {
-        field += c;
+        row.Append(c);
       }
       continue;
     }
+    recordStarted = true;
     if (c == '"' && !fieldStarted) {
       quoted = fieldStarted = true;
+      quoteLine = line;
     } else if (c == ',') {
       endField();
     } else if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      endRecord();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        ++i;
+        ++line;
+      }
+      if (!endRecord()) return ReadCancelled();
     } else {
       // A quote inside an unquoted field, or text after a closing quote, is kept as it stands.
-      field += c;
+      row.Append(c);
       fieldStarted = true;
     }
   }
-  if (fieldStarted || !field.empty() || !fields.empty() || quoted) endRecord();
+  if (quoted) {
+    result.rows.clear();
+    result.error = Text("文件第") + std::to_string(quoteLine) +
+                   Text("行的双引号（\"）没有结束，其后的内容都无法读成联系人；请改正文件后再导入");
+    return result;
+  }
+  if (recordStarted && rows.size() <= kMaxImportRows) endRecord();
   if (!rows.empty() && rows.front()[kPhone] == Text("联系人电话")) rows.erase(rows.begin());
-  return rows;
+  return result;
 }
+
+std::vector<ImportRow> ReadCsv(std::string_view text) { return ReadCsv(text, nullptr).rows; }
 
 }  // namespace vedra::transfer

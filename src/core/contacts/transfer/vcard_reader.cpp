@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <optional>
 #include <string>
+#include <vector>
 
-#include "contacts/transfer/text_encoding.h"
+#include "contacts/transfer/import_file.h"
 #include "platform/codec.h"
 
 namespace vedra::transfer {
@@ -22,6 +22,28 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && Upper(s.substr(0, prefix.size())) == Upper(prefix);
 }
 
+// Whether `s` holds `upperNeedle` (upper case), compared without copying `s`.
+bool ContainsNoCase(std::string_view s, std::string_view upperNeedle) {
+  const auto same = [](char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
+  };
+  return std::search(s.begin(), s.end(), upperNeedle.begin(), upperNeedle.end(), same) != s.end();
+}
+
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool IsDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// 1 and ten digits, the second 3 to 9: a mainland mobile number.
+bool LooksMobile(std::string_view number) {
+  return number.size() == 11 && number[0] == '1' && number[1] >= '3' && IsDigits(number);
+}
+
 struct Property {
   std::string name;                // upper case, group prefix ("item1.") removed
   std::vector<std::string> types;  // upper case: TYPE values and bare 2.1 parameters
@@ -29,35 +51,55 @@ struct Property {
   std::string value;               // raw
 };
 
-// Logical lines: a line break followed by a blank or tab continues the line (3.0, 4.0); a
-// QUOTED-PRINTABLE line ending in "=" continues on the next line (2.1).
-std::vector<std::string> UnfoldLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view piece = text.substr(start, end - start);
-    start = end;
-    if (start < text.size() && text[start] == '\r') ++start;
-    if (start < text.size() && text[start] == '\n') ++start;
-    if (!lines.empty() && !piece.empty() && (piece[0] == ' ' || piece[0] == '\t')) {
-      lines.back().append(piece.substr(1));
-      continue;
-    }
-    if (!lines.empty() && lines.back().ends_with("=") &&
-        Upper(lines.back().substr(0, lines.back().find(':'))).find("QUOTED-PRINTABLE") !=
-            std::string::npos) {
-      lines.back().pop_back();
-      lines.back().append(piece);
-      continue;
-    }
-    lines.emplace_back(piece);
-  }
-  return lines;
-}
+// Logical lines, one at a time: a line break followed by a blank or tab continues the line
+// (3.0, 4.0); a QUOTED-PRINTABLE line ending in "=" continues on the next line (2.1). Whether a
+// line is quoted-printable is decided once, when its name and parameters (up to the first ":")
+// are complete, so that each byte is looked at a bounded number of times.
+class Unfolder {
+ public:
+  explicit Unfolder(std::string_view text) : text_(text) {}
 
-std::optional<Property> ParseProperty(const std::string& line) {
+  // The next logical line into `line`; false at the end.
+  bool Next(std::string& line) {
+    line.clear();
+    bool any = false, headerDone = false, quotedPrintable = false;
+    while (pos_ < text_.size()) {
+      std::size_t end = text_.find_first_of("\r\n", pos_);
+      if (end == std::string_view::npos) end = text_.size();
+      const std::string_view piece = text_.substr(pos_, end - pos_);
+      const bool folded = any && !piece.empty() && (piece[0] == ' ' || piece[0] == '\t');
+      const bool softBreak = any && headerDone && quotedPrintable && line.ends_with('=');
+      if (any && !folded && !softBreak) return true;  // the piece starts the next line
+      pos_ = end;
+      if (pos_ < text_.size() && text_[pos_] == '\r') ++pos_;
+      if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+      const std::size_t from = line.size();
+      if (folded) {
+        line.append(piece.substr(1));
+      } else {
+        if (softBreak) line.pop_back();
+        line.append(piece);
+      }
+      any = true;
+      if (!headerDone) {
+        if (const std::size_t colon = line.find(':', from); colon != std::string::npos) {
+          headerDone = true;
+          quotedPrintable =
+              ContainsNoCase(std::string_view(line).substr(0, colon), "QUOTED-PRINTABLE");
+        }
+      }
+    }
+    return any;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// The line is taken over: its value stays where it is rather than being copied (a photo's
+// line can be most of the file).
+std::optional<Property> ParseProperty(std::string& line) {
   // The name and parameters end at the first ":" outside a quoted parameter value.
   bool inQuote = false;
   std::size_t colon = std::string::npos;
@@ -70,7 +112,6 @@ std::optional<Property> ParseProperty(const std::string& line) {
   }
   if (colon == std::string::npos) return std::nullopt;
   Property p;
-  p.value = line.substr(colon + 1);
   std::vector<std::string> parts;
   std::string part;
   inQuote = false;
@@ -87,6 +128,8 @@ std::optional<Property> ParseProperty(const std::string& line) {
     }
   }
   parts.push_back(std::move(part));
+  p.value = std::move(line);
+  p.value.erase(0, colon + 1);
   p.name = Upper(parts[0]);
   if (const std::size_t dot = p.name.rfind('.'); dot != std::string::npos)
     p.name = p.name.substr(dot + 1);
@@ -129,6 +172,7 @@ int HexDigit(char c) {
 
 std::string DecodeQuotedPrintable(std::string_view s) {
   std::string out;
+  out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '=' && i + 2 < s.size()) {
       const int hi = HexDigit(s[i + 1]), lo = HexDigit(s[i + 2]);
@@ -143,27 +187,54 @@ std::string DecodeQuotedPrintable(std::string_view s) {
   return out;
 }
 
-// The text of a value: decoded, in GBK, with the backslash escapes of 3.0 and 4.0 undone for
-// each component of a structured value.
-std::vector<std::string> Components(const Property& p) {
-  std::string raw = p.encoding == "QUOTED-PRINTABLE" ? DecodeQuotedPrintable(p.value) : p.value;
-  // Unescaped in UTF-8, where no byte of a character can pass for "\\" or ";" (in GBK it can).
-  raw = FromGbk(CharsetToGbk(raw, p.charset));
-  std::vector<std::string> parts(1);
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const char c = raw[i];
-    if (c == '\\' && i + 1 < raw.size()) {
-      const char n = raw[++i];
-      parts.back() += (n == 'n' || n == 'N') ? '\n' : n;
-    } else if (c == ';') {
-      parts.emplace_back();
-    } else {
-      parts.back() += c;
-    }
-  }
-  for (std::string& part : parts) part = ToGbk(part);
-  return parts;
+bool HasType(const Property& p, std::string_view type) {
+  return std::find(p.types.begin(), p.types.end(), type) != p.types.end();
 }
+
+// How one file's values are turned into text.
+class ValueReader {
+ public:
+  explicit ValueReader(std::optional<TextEncoding> fileEncoding) : fileEncoding_(fileEncoding) {}
+
+  // The value decoded, in UTF-8, still escaped.
+  std::string Utf8(const Property& p) const {
+    std::string raw = p.encoding == "QUOTED-PRINTABLE" ? DecodeQuotedPrintable(p.value) : p.value;
+    if (IsAscii(raw)) return raw;
+    const bool utf8 = p.charset.empty() ? fileEncoding_ == TextEncoding::Utf8
+                                        : p.charset == "UTF-8" || p.charset == "UTF8";
+    if (utf8 && IsValidUtf8(raw)) return raw;  // as it is: no round trip through GBK
+    if (p.charset.empty() && fileEncoding_) return FromGbk(EncodingToGbk(raw, *fileEncoding_));
+    return FromGbk(CharsetToGbk(raw, p.charset));
+  }
+
+  // The value's parts, cut at each unescaped `separator` (none for '\0'), with the backslash
+  // escapes of 3.0 and 4.0 undone, in GBK. Unescaped in UTF-8, where no byte of a character
+  // can pass for "\\", ";" or "," (in GBK it can).
+  std::vector<std::string> Parts(const Property& p, char separator) const {
+    const std::string utf8 = Utf8(p);
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      const char c = utf8[i];
+      if (c == '\\' && i + 1 < utf8.size()) {
+        const char n = utf8[++i];
+        parts.back() += (n == 'n' || n == 'N') ? '\n' : n;
+      } else if (separator != '\0' && c == separator) {
+        parts.emplace_back();
+      } else {
+        parts.back() += c;
+      }
+    }
+    for (std::string& part : parts)
+      if (!IsAscii(part)) part = ToGbk(part);
+    return parts;
+  }
+
+  // An unstructured value (FN, NOTE, EMAIL): a ";" in it is text.
+  std::string Text(const Property& p) const { return Parts(p, '\0')[0]; }
+
+ private:
+  std::optional<TextEncoding> fileEncoding_;
+};
 
 std::string Joined(const std::vector<std::string>& parts, std::string_view separator) {
   std::string out;
@@ -175,65 +246,69 @@ std::string Joined(const std::vector<std::string>& parts, std::string_view separ
   return out;
 }
 
-bool HasType(const Property& p, std::string_view type) {
-  return std::find(p.types.begin(), p.types.end(), type) != p.types.end();
-}
-
-bool LooksMobile(std::string_view number) {
-  return number.size() == 11 && number[0] == '1' &&
-         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// One card's properties into a row.
+// One card's properties into its rows.
 class CardBuilder {
  public:
+  explicit CardBuilder(const ValueReader& values) : values_(values) {}
+
   void Add(const Property& p) {
     if (p.encoding == "B" || p.encoding == "BASE64") return;  // photos, sounds, keys
     if (p.name == "FN") {
-      if (formatted_.empty()) formatted_ = Joined(Components(p), "");
+      if (formatted_.empty()) formatted_ = values_.Text(p);
     } else if (p.name == "N") {
       if (structured_.empty()) {
-        std::vector<std::string> c = Components(p);
+        std::vector<std::string> c = values_.Parts(p, ';');
         c.resize(std::min<std::size_t>(c.size(), 3));
         // Chinese names: family name then given name, written together; Latin names: given
         // name first, with blanks.
-        const bool latin = std::all_of(c.begin(), c.end(), [](const std::string& part) {
-          return std::all_of(part.begin(), part.end(),
-                             [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-        });
+        const bool latin =
+            std::all_of(c.begin(), c.end(), [](const std::string& part) { return IsAscii(part); });
         if (latin && c.size() >= 2) std::swap(c[0], c[1]);
         structured_ = Joined(c, latin ? " " : "");
       }
     } else if (p.name == "TEL") {
       AddPhone(p);
     } else if (p.name == "EMAIL") {
-      SetOnce(kEmail, Joined(Components(p), ""));
+      SetOnce(kEmail, values_.Text(p));
     } else if (p.name == "ADR") {
-      const std::string address = Joined(Components(p), " ");
+      const std::string address = Joined(values_.Parts(p, ';'), " ");
       SetOnce(HasType(p, "WORK") ? kCorpAddr : kHomeAddr, address);
     } else if (p.name == "NOTE") {
-      SetOnce(kRemark, Joined(Components(p), ";"));
+      SetOnce(kRemark, values_.Text(p));
     } else if (p.name == "CATEGORIES") {
-      std::string first = Components(p)[0];
-      first = first.substr(0, first.find(','));
-      SetOnce(kGroupName, first);
+      SetOnce(kGroupName, values_.Parts(p, ',')[0]);
     } else if (p.name == "GENDER" || p.name == "X-GENDER") {
-      const std::string g = Upper(Components(p)[0]);
-      if (g.starts_with("M")) SetOnce(kSex, Text("男"));
-      if (g.starts_with("F")) SetOnce(kSex, Text("女"));
+      const std::string g = Upper(values_.Parts(p, ';')[0]);
+      if (g.starts_with("M")) SetOnce(kSex, vedra::Text("男"));
+      if (g.starts_with("F")) SetOnce(kSex, vedra::Text("女"));
     }
   }
 
-  ImportRow Finish() {
+  // The card's rows, appended to `rows`.
+  void Finish(std::vector<ImportRow>& rows) {
     row_[kContactName] = !formatted_.empty() ? formatted_ : structured_;
-    if (row_[kGroupName].empty()) row_[kGroupName] = Text("默认");
-    if (!cell_.empty())
-      row_[kPhone] = cell_;
-    else if (!mobileLike_.empty())
-      row_[kPhone] = mobileLike_;
-    else
-      row_[kPhone] = untyped_;
-    return std::move(row_);
+    if (row_[kGroupName].empty()) row_[kGroupName] = vedra::Text("默认");
+    std::size_t other = 0;
+    if (mobiles_.empty() && !others_.empty()) row_[kPhone] = others_[other++];
+    for (; other < others_.size(); ++other) {
+      if (row_[kHomePhone].empty())
+        row_[kHomePhone] = others_[other];
+      else if (row_[kCorpPhone].empty())
+        row_[kCorpPhone] = others_[other];
+    }
+    if (mobiles_.empty()) {
+      rows.push_back(std::move(row_));
+      return;
+    }
+    for (std::size_t i = 0; i < mobiles_.size(); ++i) {
+      if (i + 1 < mobiles_.size()) {
+        rows.push_back(row_);
+        rows.back()[kPhone] = mobiles_[i];
+      } else {
+        row_[kPhone] = mobiles_[i];
+        rows.push_back(std::move(row_));
+      }
+    }
   }
 
  private:
@@ -241,26 +316,31 @@ class CardBuilder {
     if (row_[f].empty()) row_[f] = value;
   }
   void AddPhone(const Property& p) {
-    std::string number = Joined(Components(p), "");
-    if (StartsWithNoCase(number, "tel:")) number = number.substr(4);
+    std::string number = values_.Text(p);
+    if (StartsWithNoCase(number, "tel:")) number = number.substr(4, number.find(';') - 4);
     number = NormalisePhone(number);
     if (number.empty()) return;
-    if (HasType(p, "CELL")) {
-      if (cell_.empty()) cell_ = number;
-    } else if (HasType(p, "FAX")) {
+    const bool fax = HasType(p, "FAX");
+    const bool mobileType = HasType(p, "CELL") || HasType(p, "IPHONE") || HasType(p, "MOBILE");
+    if (!fax && (mobileType || LooksMobile(number))) {
+      if (std::find(mobiles_.begin(), mobiles_.end(), number) == mobiles_.end() &&
+          mobiles_.size() < kMaxMobilesPerCard)
+        mobiles_.push_back(number);
+    } else if (fax) {
       SetOnce(kCorpFax, number);
     } else if (HasType(p, "WORK")) {
       SetOnce(kCorpPhone, number);
     } else if (HasType(p, "HOME")) {
       SetOnce(kHomePhone, number);
-    } else if (untyped_.empty()) {
-      untyped_ = number;
+    } else if (others_.size() < 3) {
+      others_.push_back(number);
     }
-    if (mobileLike_.empty() && LooksMobile(number) && !HasType(p, "FAX")) mobileLike_ = number;
   }
 
+  const ValueReader& values_;
   ImportRow row_;
-  std::string formatted_, structured_, cell_, mobileLike_, untyped_;
+  std::string formatted_, structured_;
+  std::vector<std::string> mobiles_, others_;
 };
 
 }  // namespace
@@ -269,10 +349,21 @@ std::string NormalisePhone(std::string_view number) {
   std::string out;
   for (const char c : number)
     if (c != ' ' && c != '-' && c != '(' && c != ')' && c != '\t' && c != '.') out += c;
-  if (out.starts_with("+86"))
+  bool international = false;
+  if (out.starts_with("+86")) {
     out.erase(0, 3);
-  else if (out.starts_with("0086"))
+    international = true;
+  } else if (out.starts_with("0086")) {
     out.erase(0, 4);
+    international = true;
+  }
+  // After the country code an area code drops its trunk 0 (Beijing 10, Shanghai 21, Shenzhen
+  // 755...): a number of nine digits or more that is no mobile number and no nationwide
+  // 400/800 service number is a landline.
+  const bool service = out.size() == 10 && (out.starts_with("400") || out.starts_with("800"));
+  if (international && IsDigits(out) && out[0] != '0' && out.size() >= 9 && !LooksMobile(out) &&
+      !service)
+    out.insert(0, "0");
   return out;
 }
 
@@ -283,27 +374,40 @@ bool LooksLikeVCard(std::string_view bytes) {
   return StartsWithNoCase(bytes, "BEGIN:VCARD");
 }
 
-std::vector<ImportRow> ReadVCards(std::string_view bytes) {
+ImportRows ReadVCards(std::string_view bytes, const CancelFlag* cancel,
+                      std::optional<TextEncoding> encoding) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  std::vector<ImportRow> rows;
+  ImportRows result;
+  // Raw 8-bit text decides the encoding of every value without a charset; a file of ASCII
+  // bytes only (quoted-printable values) leaves it to each value.
+  if (!encoding && !IsAscii(bytes)) {
+    EncodingGuess guess = GuessEncoding(bytes);
+    if (guess.encoding != TextEncoding::Gbk) guess.encoding = TextEncoding::Utf8;
+    encoding = guess.encoding;
+    result.encodingUncertain = guess.uncertain;
+  }
+  const ValueReader values(encoding);
+  std::vector<ImportRow>& rows = result.rows;
   std::optional<CardBuilder> card;
-  for (const std::string& line : UnfoldLines(bytes)) {
-    const std::optional<Property> p = ParseProperty(line);
+  Unfolder unfolder(bytes);
+  std::string line;
+  for (std::size_t count = 0; unfolder.Next(line) && rows.size() <= kMaxImportRows; ++count) {
+    if (count % 4096 == 0 && Cancelled(cancel)) return ReadCancelled();
+    std::optional<Property> p = ParseProperty(line);
     if (!p) continue;
-    if (rows.size() > kMaxImportRows) break;
     if (p->name == "BEGIN" && Upper(p->value) == "VCARD") {
       // A card left open by a truncated file still counts.
-      if (card) rows.push_back(card->Finish());
-      card.emplace();
+      if (card) card->Finish(rows);
+      card.emplace(values);
     } else if (p->name == "END" && Upper(p->value) == "VCARD") {
-      if (card) rows.push_back(card->Finish());
+      if (card) card->Finish(rows);
       card.reset();
     } else if (card) {
       card->Add(*p);
     }
   }
-  if (card) rows.push_back(card->Finish());
-  return rows;
+  if (card && rows.size() <= kMaxImportRows) card->Finish(rows);
+  return result;
 }
 
 }  // namespace vedra::transfer
