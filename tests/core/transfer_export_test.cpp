@@ -168,6 +168,9 @@ class NumberExportTest : public ExportTest {
                          "075512345678", "0000123", "+8613800138000", "02087654321", reply);
     store->InsertContact("42", "4", kSubscriber, "0", ToGbk("零"), "123456789012345", "", "2", "",
                          "", "010-6666 7777", "", "", "0755,8001", reply);
+    // Values a spreadsheet program would run as formulas stay text.
+    store->InsertContact("43", "4", kSubscriber, "13900000043", "=1+1", "@SUM(1)", "", "0",
+                         "=\"a\"&\"b\"", "-2+3", "+4", "", "", "", reply);
   }
 };
 
@@ -180,7 +183,7 @@ std::string VisibleRtf(std::string rtf) {
 
 TEST_F(NumberExportTest, NumbersAreMarkedAsText) {
   const std::vector<ExportRow> rows = Rows();
-  ASSERT_EQ(rows.size(), 6u);
+  ASSERT_EQ(rows.size(), 7u);
   const auto landline = std::find_if(rows.begin(), rows.end(),
                                      [](const ExportRow& row) { return row[2] == "01066667777"; });
   ASSERT_NE(landline, rows.end());
@@ -195,6 +198,11 @@ TEST_F(NumberExportTest, NumbersAreMarkedAsText) {
   EXPECT_NE(csv.find(ToGbk("零") + ",=\"0\",123456789012345,"), std::string::npos);
   EXPECT_NE(csv.find(",=\"010-6666 7777\",,,\"=\"\"0755,8001\"\"\"\r\n"), std::string::npos);
   EXPECT_NE(csv.find(ToGbk("张三") + ",=\"13900000001\","), std::string::npos);
+  EXPECT_NE(csv.find(",=\"=1+1\",=\"13900000043\",=\"@SUM(1)\",-,\"=\"\"=\"\"\"\"a\"\"\"\"&"
+                     "\"\"\"\"b\"\"\"\"\"\"\","
+                     "=\"-2+3\",=\"+4\","),
+            std::string::npos)
+      << FromGbk(csv);
 
   const std::string html = HtmlText(rows);
   EXPECT_NE(html.find("<td class=\"t\" sdnum=\"2052;0;@\">01066667777</td>"), std::string::npos);
@@ -205,7 +213,9 @@ TEST_F(NumberExportTest, NumbersAreMarkedAsText) {
   const std::string rtf = RtfText(rows);
   EXPECT_NE(rtf.find("{\\v =\"}01066667777{\\v \"}\\cell"), std::string::npos);
   EXPECT_NE(VisibleRtf(rtf).find("\\intbl 01066667777\\cell"), std::string::npos);
-  EXPECT_EQ(VisibleRtf(rtf).find("=\""), std::string::npos);
+  EXPECT_EQ(VisibleRtf(rtf).find("=\"01066667777"), std::string::npos);
+  // A value that looks like a formula shows as it is, its quotes doubled only in hidden text.
+  EXPECT_NE(VisibleRtf(rtf).find("\\intbl =\"a\"&\"b\"\\cell"), std::string::npos);
 }
 
 // Every format opened by a spreadsheet program (LibreOffice, headless, each with the import a
@@ -270,8 +280,9 @@ TEST_F(NumberExportTest, ImportReadsTheNumbersBack) {
     for (std::size_t r = 0; r < rows.size(); ++r)
       for (std::size_t c = 0; c < kExportColumns; ++c)
         // A workbook carries the group of the row above into a row without one.
-        if (!(workbook && c == 0 && rows[r][0].empty()))
+        if (!(workbook && c == 0 && rows[r][0].empty())) {
           EXPECT_EQ(back.rows[r][c], rows[r][c]) << path << " row " << r << " column " << c;
+        }
   }
 }
 

@@ -21,13 +21,25 @@ bool IsPhoneColumn(std::size_t column) {
   return column == 2 || column == 7 || column == 9 || column == 10;
 }
 
+// A value a spreadsheet program would take for a formula and run: "=HYPERLINK(...)", "+1+2",
+// "@SUM(A1)", "-2+3" (a lone "-", the sex of an unknown contact, is only text).
+bool FormulaLike(const std::string& value) {
+  if (value.empty()) return false;
+  return value.front() == '=' || value.front() == '+' || value.front() == '@' ||
+         (value.front() == '-' && value.size() > 1);
+}
+
 // Whether a spreadsheet program that opens the file must be told to keep the value as text. It
 // reads a cell of digits as a number: "01066667777" loses the trunk 0 of the landline,
 // "+8613800138000" its "+", and a number keeps only 15 digits. So every telephone number is text,
 // and so is a digit string elsewhere that the number would change: one with a leading zero or with
 // more than 15 digits. A value holding a quote or a line break is never read as a number.
 bool KeepAsText(std::size_t column, const std::string& value) {
-  if (value.empty() || value.find_first_of("\"\r\n") != std::string::npos) return false;
+  if (value.empty() || value.find_first_of("\r\n") != std::string::npos) return false;
+  // Whatever it holds, a value that looks like a formula is written as text, so that opening the
+  // file never runs one.
+  if (FormulaLike(value)) return true;
+  if (value.find('"') != std::string::npos) return false;
   if (IsPhoneColumn(column)) return true;
   const bool digits =
       std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -48,11 +60,16 @@ std::string CsvValue(const std::string& value) {
 
 // A text formula ="..." is the one way a CSV file can say "text" that spreadsheet programs
 // honour; the import reads it back as the value inside. Written as they write it, bare, unless
-// a comma in the value needs the quotes of the CSV file around it. KeepAsText values hold no
-// quote.
+// a comma or a quote in the value needs the quotes of the CSV file around it. Quotes inside the
+// formula's text are doubled, so a value that looks like a formula stays text whatever it holds.
 std::string CsvTextFormula(const std::string& value) {
-  const std::string formula = "=\"" + value + "\"";
-  return value.find(',') == std::string::npos ? formula : CsvValue(formula);
+  std::string formula = "=\"";
+  for (const char c : value) {
+    if (c == '"') formula += '"';
+    formula += c;
+  }
+  formula += '"';
+  return value.find_first_of(",\"") == std::string::npos ? formula : CsvValue(formula);
 }
 
 std::string HtmlEscaped(const std::string& utf8) {
@@ -190,9 +207,17 @@ std::string RtfText(const std::vector<ExportRow>& rows) {
       // table takes a cell's text, hidden characters included, as if typed; hidden ="..."
       // around a number makes that a text formula, while a word processor shows the number
       // alone.
+      // A quote inside the formula's text is doubled by a hidden second quote.
       const bool text = !heading && KeepAsText(c, row[c]);
-      out += std::string("\\pard\\intbl") + (heading ? "\\b " : " ") + (text ? "{\\v =\"}" : "") +
-             RtfEscaped(row[c]) + (text ? "{\\v \"}" : "") + (heading ? "\\b0" : "") + "\\cell\n";
+      std::string value = RtfEscaped(row[c]);
+      if (text) {
+        std::string doubled;
+        for (const char ch : value)
+          doubled += ch == '"' ? std::string("\"{\\v \"}") : std::string(1, ch);
+        value = "{\\v =\"}" + doubled + "{\\v \"}";
+      }
+      out += std::string("\\pard\\intbl") + (heading ? "\\b " : " ") + value +
+             (heading ? "\\b0" : "") + "\\cell\n";
     }
     out += "\\row\n";
   };
