@@ -11,8 +11,9 @@
 namespace vedra::transfer {
 
 ImportRows ReadXls(const std::string& path);
-ImportRows ReadXlsx(const std::string& path);
+// The .xlsx reader stops with ReadCancelled() when cancel is set.
+ImportRows ReadXlsx(const std::string& path, const CancelFlag* cancel = nullptr);
 // The same from bytes in memory (what the fuzz target feeds).
-ImportRows ReadXlsxBytes(std::string_view bytes);
+ImportRows ReadXlsxBytes(std::string_view bytes, const CancelFlag* cancel = nullptr);
 
 }  // namespace vedra::transfer
