@@ -274,6 +274,14 @@ std::string SheetTooLargeMessage() {
   return Text("无法读取Excel文件：工作表中的文字超过64MB，请分成几个文件导入");
 }
 
+// GBK of a cell's text; most cells (numbers, dates, e-mail addresses) are plain ASCII, the same
+// in both, and need no converter.
+std::string Gbk(std::string_view utf8) {
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; }))
+    return std::string(utf8);
+  return ToGbk(utf8);
+}
+
 ImportRows Refused(const std::string& message) {
   ImportRows result;
   result.error = message;
@@ -376,7 +384,7 @@ ImportRows ReadXlsxBytes(std::string_view bytes, const CancelFlag* cancel) {
       textBytes += text.size();
       if (textBytes > kMaxSheetTextBytes) return Refused(SheetTooLargeMessage());
       if (data.size() < rowNumber - 1) data.resize(rowNumber - 1);
-      data[rowNumber - 2][static_cast<std::size_t>(c)] = ToGbk(text);
+      data[rowNumber - 2][static_cast<std::size_t>(c)] = Gbk(text);
     }
   }
 
@@ -411,7 +419,7 @@ ImportRows ReadXlsxBytes(std::string_view bytes, const CancelFlag* cancel) {
       if (text.empty()) continue;
       textBytes += text.size();
       if (textBytes > kMaxSheetTextBytes) return Refused(SheetTooLargeMessage());
-      data[r.row][r.column] = ToGbk(text);
+      data[r.row][r.column] = Gbk(text);
     }
   }
 

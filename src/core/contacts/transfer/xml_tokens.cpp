@@ -11,9 +11,9 @@ namespace {
 // How much the buffer asks of its source at a time.
 constexpr std::size_t kChunkBytes = 64u << 10;
 
-std::string LocalName(std::string_view qualified) {
+std::string_view LocalName(std::string_view qualified) {
   const std::size_t colon = qualified.find(':');
-  return std::string(colon == std::string_view::npos ? qualified : qualified.substr(colon + 1));
+  return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -60,7 +60,12 @@ std::size_t SafeCut(std::string_view text) {
 
 std::string DecodeXmlText(std::string_view raw) {
   std::string out;
-  out.reserve(raw.size());
+  DecodeXmlText(raw, out);
+  return out;
+}
+
+void DecodeXmlText(std::string_view raw, std::string& out) {
+  out.clear();
   std::size_t i = 0;
   while (i < raw.size()) {
     const std::size_t amp = raw.find('&', i);
@@ -94,7 +99,6 @@ std::string DecodeXmlText(std::string_view raw) {
     }
     i += semi + 1;
   }
-  return out;
 }
 
 XmlTokens::XmlTokens(std::string_view xml)
@@ -107,10 +111,11 @@ XmlTokens::XmlTokens(std::string_view xml)
 
 XmlTokens::XmlTokens(Source source) : source_(std::move(source)) {}
 
-std::string XmlTokens::Attribute(std::string_view name) const {
-  for (const auto& [key, value] : attributes_)
-    if (key == name) return value;
-  return {};
+const std::string& XmlTokens::Attribute(std::string_view name) const {
+  static const std::string none;
+  for (std::size_t i = 0; i < attributeCount_; ++i)
+    if (attributes_[i].first == name) return attributes_[i].second;
+  return none;
 }
 
 // Appends the next chunk of the input, first dropping what was already read (positions kept
@@ -177,7 +182,7 @@ bool XmlTokens::ParseStartTag(std::string_view tag) {
   while (i < tag.size() && !IsSpace(tag[i]) && tag[i] != '/') ++i;
   if (i == 0) return false;
   name_ = LocalName(tag.substr(0, i));
-  attributes_.clear();
+  attributeCount_ = 0;
   selfClosing_ = false;
   for (;;) {
     while (i < tag.size() && IsSpace(tag[i])) ++i;
@@ -188,7 +193,7 @@ bool XmlTokens::ParseStartTag(std::string_view tag) {
     }
     const std::size_t keyStart = i;
     while (i < tag.size() && tag[i] != '=' && !IsSpace(tag[i])) ++i;
-    const std::string key = LocalName(tag.substr(keyStart, i - keyStart));
+    const std::string_view key = LocalName(tag.substr(keyStart, i - keyStart));
     while (i < tag.size() && IsSpace(tag[i])) ++i;
     if (i >= tag.size() || tag[i] != '=') return false;
     ++i;
@@ -197,8 +202,12 @@ bool XmlTokens::ParseStartTag(std::string_view tag) {
     const char quote = tag[i];
     const std::size_t close = tag.find(quote, i + 1);
     if (close == std::string_view::npos) return false;
-    if (attributes_.size() < 64)
-      attributes_.emplace_back(key, DecodeXmlText(tag.substr(i + 1, close - i - 1)));
+    if (attributeCount_ < 64) {
+      if (attributeCount_ == attributes_.size()) attributes_.emplace_back();
+      auto& [k, v] = attributes_[attributeCount_++];
+      k = key;
+      DecodeXmlText(tag.substr(i + 1, close - i - 1), v);
+    }
     i = close + 1;
   }
 }
@@ -220,7 +229,7 @@ XmlTokens::Kind XmlTokens::ReadText() {
       if (failed_) break;
       cut = size;  // text at the end of the input
     }
-    text_ = DecodeXmlText(std::string_view(base, cut));
+    DecodeXmlText(std::string_view(base, cut), text_);
     at_ += cut;
     return Kind::Text;
   }
@@ -234,14 +243,14 @@ XmlTokens::Kind XmlTokens::ReadCdata() {
     const std::string_view rest = std::string_view(buffer_).substr(at_);
     const std::size_t close = rest.find("]]>", offset);
     if (close != std::string_view::npos) {
-      text_ = std::string(rest.substr(0, close));
+      text_.assign(rest.substr(0, close));
       at_ += close + 3;
       inCdata_ = false;
       return Kind::Text;
     }
     if (rest.size() >= kTextPieceBytes) {
       // All but the last two bytes, which may begin the "]]>".
-      text_ = std::string(rest.substr(0, rest.size() - 2));
+      text_.assign(rest.substr(0, rest.size() - 2));
       at_ += rest.size() - 2;
       return Kind::Text;
     }
@@ -267,24 +276,29 @@ XmlTokens::Kind XmlTokens::Next() {
       return Kind::Error;
     }
     if (buffer_[at_] != '<') return ReadText();
-    Have(9);  // enough to tell the kinds of markup apart, where the input has it
+    Have(2);  // enough to tell the kinds of markup apart, where the input has it
     if (failed_) {
       error_ = true;
       return Kind::Error;
     }
-    const std::string_view rest = std::string_view(buffer_).substr(at_);
-    if (rest.starts_with("<?")) {
+    const char second = at_ + 1 < buffer_.size() ? buffer_[at_ + 1] : '\0';
+    if (second == '?') {
       at_ += 2;
       if (!SkipPast("?>")) break;
-    } else if (rest.starts_with("<!--")) {
-      at_ += 4;
-      if (!SkipPast("-->")) break;
-    } else if (rest.starts_with("<![CDATA[")) {
-      at_ += 9;
-      inCdata_ = true;
-      return ReadCdata();
-    } else if (rest.starts_with("<!")) {
-      break;  // a document type declaration: nothing a workbook part needs
+    } else if (second == '!') {
+      Have(9);
+      if (failed_) break;
+      const std::string_view rest = std::string_view(buffer_).substr(at_);
+      if (rest.starts_with("<!--")) {
+        at_ += 4;
+        if (!SkipPast("-->")) break;
+      } else if (rest.starts_with("<![CDATA[")) {
+        at_ += 9;
+        inCdata_ = true;
+        return ReadCdata();
+      } else {
+        break;  // a document type declaration: nothing a workbook part needs
+      }
     } else {
       const std::size_t end = MarkupEnd();
       if (end == std::string::npos) break;

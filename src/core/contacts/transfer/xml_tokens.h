@@ -37,7 +37,7 @@ class XmlTokens {
   // Decoded text of the last Text token; a long text is split over consecutive tokens.
   const std::string& text() const { return text_; }
   // Value of an attribute of the last Start (local name), empty when absent.
-  std::string Attribute(std::string_view name) const;
+  const std::string& Attribute(std::string_view name) const;
 
  private:
   bool More();
@@ -56,11 +56,15 @@ class XmlTokens {
   bool pendingEnd_ = false;
   bool selfClosing_ = false;
   std::string name_, text_;
+  // The attributes of the last Start are the first attributeCount_ (kept for their storage).
   std::vector<std::pair<std::string, std::string>> attributes_;
+  std::size_t attributeCount_ = 0;
 };
 
 // Text with entities and character references replaced; characters as UTF-8. An "&" that starts
 // no known entity stays as it is. Linear in the length of the text.
 std::string DecodeXmlText(std::string_view raw);
+// The same into out, replacing what it held.
+void DecodeXmlText(std::string_view raw, std::string& out);
 
 }  // namespace vedra::transfer
