@@ -66,23 +66,28 @@ std::string DecodeXmlText(std::string_view raw) {
 
 void DecodeXmlText(std::string_view raw, std::string& out) {
   out.clear();
-  std::size_t i = 0;
+  constexpr std::size_t npos = std::string_view::npos;
+  // An entity is short: an "&" whose ";" is more than 12 bytes on starts none. Text before the
+  // last 12 bytes ahead of the next ";" is therefore copied as it stands, and the rest is looked
+  // at only up to that ";".
+  std::size_t i = 0, semi = raw.find(';');
   while (i < raw.size()) {
-    const std::size_t amp = raw.find('&', i);
-    if (amp == std::string_view::npos) {
-      out.append(raw.substr(i));
-      break;
-    }
-    out.append(raw.substr(i, amp - i));
-    i = amp + 1;
-    // An entity is short: look only a few bytes ahead for its ";".
-    const std::string_view ahead = raw.substr(i, 12);
-    const std::size_t semi = ahead.find(';');
-    if (semi == std::string_view::npos) {
-      out += '&';
+    if (semi != npos && semi < i) semi = raw.find(';', i);
+    const std::size_t plain = semi == npos ? raw.size() : std::max(i, semi > 12 ? semi - 12 : 0);
+    if (plain > i) {
+      out.append(raw.substr(i, plain - i));
+      i = plain;
       continue;
     }
-    const std::string_view entity = ahead.substr(0, semi);
+    const std::size_t amp = raw.substr(i, semi - i).find('&');
+    if (amp == npos) {
+      out.append(raw.substr(i, semi + 1 - i));
+      i = semi + 1;
+      continue;
+    }
+    out.append(raw.substr(i, amp));
+    i += amp + 1;
+    const std::string_view entity = raw.substr(i, semi - i);
     if (entity == "lt") {
       out += '<';
     } else if (entity == "gt") {
@@ -97,7 +102,7 @@ void DecodeXmlText(std::string_view raw, std::string& out) {
       out += '&';
       continue;
     }
-    i += semi + 1;
+    i = semi + 1;
   }
 }
 
@@ -163,15 +168,24 @@ std::size_t XmlTokens::MarkupEnd() {
   }
 }
 
-// Moves past the next occurrence of end, dropping what comes before it.
+// Moves past the next occurrence of end (at least its length on), dropping what comes before.
 bool XmlTokens::SkipPast(std::string_view end) {
+  std::size_t from = at_ + end.size() - 1;  // where its last character may be
   for (;;) {
-    const std::size_t found = std::string_view(buffer_).find(end, at_);
-    if (found != std::string_view::npos) {
-      at_ = found + end.size();
-      return true;
+    while (from < buffer_.size()) {
+      const void* hit = std::memchr(buffer_.data() + from, end.back(), buffer_.size() - from);
+      if (!hit) break;
+      const std::size_t last =
+          static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.data());
+      if (std::string_view(buffer_).substr(last + 1 - end.size(), end.size()) == end) {
+        at_ = last + 1;
+        return true;
+      }
+      from = last + 1;
     }
-    if (buffer_.size() - at_ >= end.size()) at_ = buffer_.size() - (end.size() - 1);
+    // Keep only what may begin the end.
+    at_ = std::max(at_, buffer_.size() - std::min(buffer_.size(), end.size() - 1));
+    from = buffer_.size() - at_;
     if (!More()) return false;
   }
 }
