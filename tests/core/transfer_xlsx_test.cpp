@@ -243,7 +243,7 @@ TEST(XmlText, TokensDoNotDependOnTheChunks) {
   const std::string xml =
       "<?xml version=\"1.0\"?><!-- a > comment --><a x='1>2' y=\"&amp;&#x5F20;\">t&amp;"
       "<b/>u&lt;v<![CDATA[<c>]]]]><![CDATA[]]>w</a >" +
-      std::string(100000, 'x') + "&amp;" + std::string(70000, '&') + "<e/>";
+      std::string(100000, 'x') + "&amp;" + std::string(70000, '&') + "<e/>tail";
   const auto tokens = [](XmlTokens t) {
     std::vector<std::string> out;
     for (auto k = t.Next();; k = t.Next()) {

@@ -131,10 +131,9 @@ bool XmlTokens::More() {
     buffer_.erase(0, at_);
     at_ = 0;
   }
-  const std::size_t old = buffer_.size();
-  buffer_.resize(old + kChunkBytes);
-  const std::ptrdiff_t n = source_(buffer_.data() + old, kChunkBytes);
-  buffer_.resize(old + static_cast<std::size_t>(std::max<std::ptrdiff_t>(n, 0)));
+  if (!chunk_) chunk_.reset(new char[kChunkBytes]);  // not zeroed: the source fills it
+  const std::ptrdiff_t n = source_(chunk_.get(), kChunkBytes);
+  if (n > 0) buffer_.append(chunk_.get(), static_cast<std::size_t>(n));
   if (n < 0) failed_ = true;
   if (n == 0) end_ = true;
   return n > 0;
@@ -241,7 +240,9 @@ XmlTokens::Kind XmlTokens::ReadText() {
       offset = size;
       if (More()) continue;
       if (failed_) break;
-      cut = size;  // text at the end of the input
+      // Text at the end of the input; More() may have moved it.
+      base = buffer_.data() + at_;
+      cut = buffer_.size() - at_;
     }
     DecodeXmlText(std::string_view(base, cut), text_);
     at_ += cut;

@@ -6,6 +6,7 @@
 // construct.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,6 +51,7 @@ class XmlTokens {
 
   Source source_;
   std::string buffer_;
+  std::unique_ptr<char[]> chunk_;  // what the source fills, appended to buffer_
   std::size_t at_ = 0;
   bool end_ = false, failed_ = false, error_ = false;
   bool inCdata_ = false;
