@@ -188,6 +188,11 @@ TEST(XlsxImport, ADamagedPartCellsDependOnRefusesTheFile) {
        damaged},
       {"a document type in the worksheet",
        WithParts(original, {{"xl/worksheets/sheet1.xml", withDoctype(sheet)}}), damaged},
+      {"a document type in the workbook (which says which sheet and date system)",
+       WithParts(original, {{"xl/workbook.xml", withDoctype(PartOf(original, "xl/workbook.xml"))}}),
+       damaged},
+      {"a flipped byte in the workbook's relationships",
+       WithFlippedByte(original, "xl/_rels/workbook.xml.rels"), damaged},
       {"a document type in the styles of date cells",
        WithParts(original, {{"xl/styles.xml", withDoctype(styles)}}), damaged},
   };

@@ -106,12 +106,15 @@ void AppendCapped(std::string& out, const std::string& text) {
 }
 
 // What the workbook and its relationships say: which worksheet opens, where the shared strings
-// and styles are, and the date system. A damaged workbook part leaves the defaults.
+// and styles are, and the date system. Missing parts leave the defaults (some programs write
+// only a worksheet); a part that is there but cannot be read makes the book damaged, since the
+// defaults might pick the wrong sheet or misread every date.
 struct Book {
   std::string sheet = "xl/worksheets/sheet1.xml";
   std::string sharedStrings = "xl/sharedStrings.xml";
   std::string styles = "xl/styles.xml";
   bool date1904 = false;
+  bool damaged = false;
 };
 
 Book ReadBook(zip_t* zip, Pacer& pacer) {
@@ -120,9 +123,12 @@ Book ReadBook(zip_t* zip, Pacer& pacer) {
   {
     Part part(zip, "xl/_rels/workbook.xml.rels");
     XmlTokens t = part.Tokens();
-    for (auto k = t.Next(); k != XmlTokens::Kind::Done && k != XmlTokens::Kind::Error;
-         k = t.Next()) {
+    for (auto k = t.Next(); !part.missing() && k != XmlTokens::Kind::Done; k = t.Next()) {
       if (pacer.Stop()) return book;
+      if (k == XmlTokens::Kind::Error) {
+        book.damaged = true;
+        return book;
+      }
       if (k != XmlTokens::Kind::Start || t.name() != "Relationship") continue;
       const std::string target = t.Attribute("Target"), type = t.Attribute("Type");
       if (targets.size() < 4096) targets[t.Attribute("Id")] = target;
@@ -134,8 +140,12 @@ Book ReadBook(zip_t* zip, Pacer& pacer) {
   std::size_t active = 0;
   std::vector<std::string> sheets;
   XmlTokens t = part.Tokens();
-  for (auto k = t.Next(); k != XmlTokens::Kind::Done && k != XmlTokens::Kind::Error; k = t.Next()) {
+  for (auto k = t.Next(); !part.missing() && k != XmlTokens::Kind::Done; k = t.Next()) {
     if (pacer.Stop()) return book;
+    if (k == XmlTokens::Kind::Error) {
+      book.damaged = true;
+      return book;
+    }
     if (k != XmlTokens::Kind::Start) continue;
     if (t.name() == "workbookView") {
       if (const auto tab = SmallNumber(t.Attribute("activeTab"))) active = *tab;
@@ -305,6 +315,7 @@ ImportRows ReadXlsxBytes(std::string_view bytes, const CancelFlag* cancel) {
   const Book book = ReadBook(zip.get(), pacer);
   const Styles styles = ReadStyles(zip.get(), book.styles, pacer);
   if (pacer.cancelled) return ReadCancelled();
+  if (book.damaged) return Refused(DamagedMessage());
 
   // Worksheet row number (1-based) -> cells; rows come in order, a missing row is empty.
   std::vector<ImportRow> data;
