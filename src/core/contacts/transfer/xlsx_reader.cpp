@@ -383,7 +383,7 @@ ImportRows ReadXlsxBytes(std::string_view bytes, const CancelFlag* cancel) {
       } else if (type == "str" || type == "e" || type == "d") {
         text = value;
       } else if (type == "b") {
-        text = value == "1" ? "TRUE" : "FALSE";
+        if (!value.empty()) text = value == "1" ? "TRUE" : "FALSE";
       } else if (!value.empty()) {
         if (styles.unreadable && style > 0) return Refused(DamagedMessage());
         const NumberFormat format =
