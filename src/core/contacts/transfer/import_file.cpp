@@ -53,7 +53,7 @@ ImportRows ReadImportFile(const std::string& path, const ReadOptions& options) {
   if (bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
     result = ReadXlsBytes(bytes, options.cancel);
   } else if (bytes.starts_with("PK\x03\x04")) {
-    result = ReadXlsxBytes(bytes);
+    result = ReadXlsxBytes(bytes, options.cancel);
   } else if (LooksLikeVCard(bytes)) {
     result = ReadVCards(bytes, options.cancel, options.encoding);
   } else {

@@ -10,10 +10,11 @@
 
 namespace vedra::transfer {
 
+// Both stop with ReadCancelled() when cancel is set.
 ImportRows ReadXls(const std::string& path, const CancelFlag* cancel = nullptr);
-ImportRows ReadXlsx(const std::string& path);
-// The same from bytes in memory (what the fuzz target feeds).
-ImportRows ReadXlsxBytes(std::string_view bytes);
+ImportRows ReadXlsx(const std::string& path, const CancelFlag* cancel = nullptr);
+// The same from bytes in memory (what the import and the fuzz targets feed).
 ImportRows ReadXlsBytes(std::string_view bytes, const CancelFlag* cancel = nullptr);
+ImportRows ReadXlsxBytes(std::string_view bytes, const CancelFlag* cancel = nullptr);
 
 }  // namespace vedra::transfer
