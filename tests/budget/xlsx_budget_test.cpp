@@ -112,7 +112,8 @@ std::string Workbook(const std::vector<std::pair<std::string, std::function<Piec
   zip_source_keep(out);
   zip_t* zip = zip_open_from_source(out, ZIP_TRUNCATE, &error);
   for (const auto& [name, make] : parts) {
-    auto* g = new Generated{nullptr, make};
+    auto* g = new Generated();
+    g->restart = make;
     const zip_int64_t index =
         zip_file_add(zip, name.c_str(), zip_source_function(zip, GeneratedSource, g), 0);
     zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);

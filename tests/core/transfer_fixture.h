@@ -31,6 +31,22 @@ inline std::string ReadFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The path of a committed import fixture (tests/fixtures/import): beside this source when the
+// compiler names it in a way that still leads there, else found from the test program upwards
+// (the build folder is in the tree).
+inline std::string ImportFixturePath(const std::string& name) {
+  namespace fs = std::filesystem;
+  const fs::path relative = fs::path("tests") / "fixtures" / "import" / name;
+  const fs::path here = fs::path(__FILE__).parent_path().parent_path().parent_path() / relative;
+  if (fs::exists(here)) return here.string();
+  std::error_code ec;
+  for (fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+       !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+    if (fs::exists(dir / relative)) return (dir / relative).string();
+  ADD_FAILURE() << "fixture not found: " << name;
+  return name;
+}
+
 // A row from UTF-8 literals, missing fields empty.
 inline vedra::transfer::ImportRow Row(std::initializer_list<const char*> utf8) {
   vedra::transfer::ImportRow row;

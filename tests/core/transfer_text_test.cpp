@@ -200,20 +200,7 @@ TEST(ImportVCard, FoundByContentAndTruncatedCardsCount) {
   EXPECT_EQ(NormalisePhone("(0086) 139-1234 5678"), "13912345678");
 }
 
-// A committed fixture: beside this source when the compiler names it in a way that still leads
-// there, else found from the test program upwards (the build folder is in the tree).
-std::string Fixture(const char* name) {
-  namespace fs = std::filesystem;
-  const fs::path relative = fs::path("tests") / "fixtures" / "import" / name;
-  const fs::path here = fs::path(__FILE__).parent_path().parent_path().parent_path() / relative;
-  if (fs::exists(here)) return here.string();
-  std::error_code ec;
-  for (fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
-       !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
-    if (fs::exists(dir / relative)) return (dir / relative).string();
-  ADD_FAILURE() << "fixture not found: " << name;
-  return name;
-}
+std::string Fixture(const char* name) { return transfertest::ImportFixturePath(name); }
 
 // Files as people bring them (tests/fixtures/import/text-vcard-fixtures.py writes them): each
 // gives exactly these contacts, or is refused with a message holding `error`.

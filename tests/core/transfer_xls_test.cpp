@@ -22,22 +22,9 @@ using namespace xlstest;
 
 namespace {
 
-// The fixtures folder of the source tree the test program was built in: the first folder
-// above the program that holds tests/fixtures/import.
-std::filesystem::path FixturesFolder() {
-  std::error_code ec;
-  for (std::filesystem::path at = std::filesystem::read_symlink("/proc/self/exe", ec);
-       !at.empty() && at != at.parent_path(); at = at.parent_path()) {
-    const std::filesystem::path candidate = at / "tests/fixtures/import";
-    if (std::filesystem::is_directory(candidate, ec)) return candidate;
-  }
-  return "tests/fixtures/import";
-}
-
 std::string Fixture(const char* name) {
-  static const std::filesystem::path folder = FixturesFolder();
-  const std::string bytes = transfertest::ReadFile((folder / name).string());
-  EXPECT_FALSE(bytes.empty()) << (folder / name);
+  const std::string bytes = transfertest::ReadFile(transfertest::ImportFixturePath(name));
+  EXPECT_FALSE(bytes.empty()) << name;
   return bytes;
 }
 
