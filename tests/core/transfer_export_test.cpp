@@ -59,6 +59,25 @@ class ExportTest : public transfertest::TransferFixture {
                          email, "", "", "", "", "", reply);
   }
   std::vector<ExportRow> Rows() { return CollectExportRows(*store, kSubscriber); }
+
+  // Every format that can be imported gives the rows back as they were written; a workbook
+  // carries the group of the row above into a row without one.
+  void ExpectImportReadsBack(const std::vector<ExportRow>& rows) {
+    for (const ExportFormat format :
+         {ExportFormat::Csv, ExportFormat::CsvUtf8, ExportFormat::Xls, ExportFormat::Xlsx}) {
+      const std::string path = Path(ExportFileName("联系人", format));
+      ASSERT_EQ(ExportContacts(rows, format, path), "") << path;
+      const ImportRows back = ReadImportFile(path);
+      ASSERT_TRUE(back.ok()) << path << ": " << FromGbk(back.error);
+      ASSERT_EQ(back.rows.size(), rows.size()) << path;
+      const bool workbook = format == ExportFormat::Xls || format == ExportFormat::Xlsx;
+      for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < kExportColumns; ++c)
+          if (!(workbook && c == 0 && rows[r][0].empty())) {
+            EXPECT_EQ(back.rows[r][c], rows[r][c]) << path << " row " << r << " column " << c;
+          }
+    }
+  }
 };
 
 TEST_F(ExportTest, CollectsEveryContactInColumnsOfTwentyBytes) {
@@ -126,22 +145,7 @@ TEST_F(ExportTest, FailedExportLeavesNoHalfFile) {
 // Every format that can be imported comes back in with the same contacts, and the workbook
 // formats are read back by our .xls and .xlsx readers on the way.
 TEST_F(ExportTest, RoundTripThroughTheImport) {
-  const std::vector<ExportRow> rows = Rows();
-  for (const ExportFormat format :
-       {ExportFormat::Csv, ExportFormat::CsvUtf8, ExportFormat::Xls, ExportFormat::Xlsx}) {
-    const std::string path = Path(ExportFileName("联系人", format));
-    ASSERT_EQ(ExportContacts(rows, format, path), "") << path;
-    const ImportRows back = ReadImportFile(path);
-    ASSERT_TRUE(back.ok()) << path << ": " << FromGbk(back.error);
-    ASSERT_EQ(back.rows.size(), rows.size()) << path;
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      for (std::size_t c = 0; c < kExportColumns; ++c) {
-        // The workbook carries the group of the row above into a row without one.
-        if (r == 3 && c == 0 && (format == ExportFormat::Xls || format == ExportFormat::Xlsx))
-          continue;
-        EXPECT_EQ(back.rows[r][c], rows[r][c]) << path << " row " << r << " column " << c;
-      }
-  }
+  ExpectImportReadsBack(Rows());
   // Into a subscriber's empty account: every contact arrives, the sex codes survive.
   ContactImport import(*gw, *store, kSubscriber);
   std::string reply;
@@ -267,24 +271,7 @@ TEST_F(NumberExportTest, SpreadsheetProgramKeepsEveryValue) {
 
 // The import reads the text form of the CSV files back as the value inside, so the numbers come
 // back as they went out from every importable format.
-TEST_F(NumberExportTest, ImportReadsTheNumbersBack) {
-  const std::vector<ExportRow> rows = Rows();
-  for (const ExportFormat format :
-       {ExportFormat::Csv, ExportFormat::CsvUtf8, ExportFormat::Xls, ExportFormat::Xlsx}) {
-    const std::string path = Path(ExportFileName("联系人", format));
-    ASSERT_EQ(ExportContacts(rows, format, path), "") << path;
-    const ImportRows back = ReadImportFile(path);
-    ASSERT_TRUE(back.ok()) << path << ": " << FromGbk(back.error);
-    ASSERT_EQ(back.rows.size(), rows.size()) << path;
-    const bool workbook = format == ExportFormat::Xls || format == ExportFormat::Xlsx;
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      for (std::size_t c = 0; c < kExportColumns; ++c)
-        // A workbook carries the group of the row above into a row without one.
-        if (!(workbook && c == 0 && rows[r][0].empty())) {
-          EXPECT_EQ(back.rows[r][c], rows[r][c]) << path << " row " << r << " column " << c;
-        }
-  }
-}
+TEST_F(NumberExportTest, ImportReadsTheNumbersBack) { ExpectImportReadsBack(Rows()); }
 
 TEST_F(ExportTest, HtmlOpensInABrowser) {
   if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "no chromium";
