@@ -33,6 +33,7 @@ TEST(NetsetResultMessage, EachResultKeepsItsCodeAndSaysWhatItMeans) {
       {"00000000", true, "上传结束，服务器的回答：00000000"},
       {"00", true, "上传结束，服务器的回答：00"},
       {"", true, "上传结束，服务器的回答：（空）"},
+      {"socket closed", false, "下载失败：socket closed"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FromGbk(netset::ResultMessage(c.result, c.upload)), c.shown)

@@ -73,7 +73,8 @@ std::string ResultMessage(const std::string& result, bool upload) {
   else if (result == r::kNoFinalAnswer)
     meaning = "上传后连接中断，没有收到服务器的结果";
   if (meaning) return result + "  " + Text(meaning);
-  return Text("上传结束，服务器的回答：") + (result.empty() ? Text("（空）") : result);
+  const std::string& shown = result.empty() ? Text("（空）") : result;
+  return (upload ? Text("上传结束，服务器的回答：") : Text("下载失败：")) + shown;
 }
 
 }  // namespace vedra::netset
