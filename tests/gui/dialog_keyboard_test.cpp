@@ -129,6 +129,9 @@ class DialogKeyboardTest : public QObject {
     if (!dialog->focusWidget()) QTest::keyClick(dialog.get(), Qt::Key_Tab);
     QWidget* start = QApplication::focusWidget();
     QVERIFY(start);
+    if (!qEnvironmentVariableIsEmpty("VEDRA_SCREENSHOTS"))
+      dialog->grab().save(qEnvironmentVariable("VEDRA_SCREENSHOTS") + "/dialogs-tab-" +
+                          QString::fromUtf8(QTest::currentDataTag()) + ".png");
 
     // Tab round the dialog until the focus comes back.
     QList<QWidget*> chain{start};
@@ -212,6 +215,9 @@ class DialogKeyboardTest : public QObject {
     QTest::keyClick(box, Qt::Key_Return);
     QVERIFY(dialog->isVisible());
     const QString shown = Error(dialog.get());
+    if (!qEnvironmentVariableIsEmpty("VEDRA_SCREENSHOTS"))
+      dialog->grab().save(qEnvironmentVariable("VEDRA_SCREENSHOTS") + "/dialogs-error-" +
+                          QString::fromUtf8(QTest::currentDataTag()) + ".png");
     QVERIFY2(!shown.isEmpty(), "Enter brought up no error");
     if (!error.isEmpty()) QCOMPARE(shown, error);
 

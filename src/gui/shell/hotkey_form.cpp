@@ -63,6 +63,9 @@ TFormHotKeySet::TFormHotKeySet(Apply apply, const QString& unavailableReason, QW
   LabelError->setObjectName("LabelError");
   LabelError->setStyleSheet("color: red;");
   LabelError->setWordWrap(true);
+  // Room for two lines: the longer messages wrap in the fixed width, and the window does not
+  // grow with its label.
+  LabelError->setMinimumHeight(2 * LabelError->fontMetrics().lineSpacing());
   layout->addWidget(LabelError);
   if (!unavailableReason.isEmpty()) {
     LabelError->setText(unavailableReason);
