@@ -163,6 +163,16 @@ void ProSetFormTest::emptyBoxesSendNothing() {
     Box(download ? "Edit2" : "Edit3")->setText(c.second);
     QVERIFY2(Click(c.button).startsWith(QLatin1String(c.message) + "  "), c.message);
   }
+  // Enter in a box runs its row.
+  for (const char* box : {"Edit1", "Edit2", "RzButtonEditFile", "Edit3"}) {
+    const bool download = box == std::string("Edit1") || box == std::string("Edit2");
+    Box(box)->clear();
+    QTest::keyClick(Box(box), Qt::Key_Return);
+    QVERIFY2(!messages_.isEmpty() &&
+                 messages_.last().startsWith(download ? "NULL  " : "the input file is empty  "),
+             box);
+    messages_.clear();
+  }
   QVERIFY(sim_->Transfers().empty());
 }
 

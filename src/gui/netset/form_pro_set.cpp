@@ -108,6 +108,11 @@ TFormProSetVedra::TFormProSetVedra(netset::Transfer transfer, QWidget* parent)
   chooseFile = [this] {
     return QFileDialog::getOpenFileName(this, QString(), file_->text(), FileDialogFilter());
   };
+  // Enter in a row's box runs that row, as its button would.
+  for (QLineEdit* box : {edit1_, edit2_})
+    connect(box, &QLineEdit::returnPressed, download_, &QPushButton::click);
+  for (QLineEdit* box : {file_, edit3_})
+    connect(box, &QLineEdit::returnPressed, upload_, &QPushButton::click);
   connect(download_, &QPushButton::clicked, this, &TFormProSetVedra::testClick);
   connect(upload_, &QPushButton::clicked, this, &TFormProSetVedra::SendClick);
   connect(chose, &QPushButton::clicked, this, &TFormProSetVedra::ChoseClick);
