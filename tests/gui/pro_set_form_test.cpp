@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,14 +94,27 @@ void ProSetFormTest::downloadRowWritesTheServersFile() {
     Box("Edit3")->setText(QStringLiteral("logo.png"));
     form_->grab().save(qEnvironmentVariable("VEDRA_SCREENSHOTS") + "/network_form.png");
   }
-  QCOMPARE(Click("test"), QStringLiteral("00"));
+  QCOMPARE(Click("test"), QStringLiteral("00  下载完成，文件已保存"));
+  if (!qEnvironmentVariableIsEmpty("VEDRA_SCREENSHOTS") &&
+      QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // The box the form shows, with the window manager's title bar: the whole screen, cut to
+    // the form and the box.
+    QMessageBox box(QMessageBox::Information, form_->windowTitle(), messages_.last(),
+                    QMessageBox::Ok, form_.get());
+    box.show();
+    QTRY_VERIFY_WITH_TIMEOUT(box.isActiveWindow(), waittest::Bound(5000));
+    const QRect shown = form_->frameGeometry().united(box.frameGeometry()).adjusted(-8, -8, 8, 8);
+    box.screen()
+        ->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height())
+        .save(qEnvironmentVariable("VEDRA_SCREENSHOTS") + "/dialogs-network-result.png");
+  }
   QFile saved(saveAs);
   QVERIFY(saved.open(QIODevice::ReadOnly));
   QCOMPARE(saved.readAll(), bytes);
   QVERIFY(form_->findChild<QPushButton*>(QStringLiteral("test"))->isEnabled());
 
   Box("Edit1")->setText(QStringLiteral("missing.gif"));
-  QCOMPARE(Click("test"), QStringLiteral("05"));  // the server refused
+  QCOMPARE(Click("test"), QStringLiteral("05  服务器拒绝了下载（文件不存在或不可下载）"));
   const auto transfers = sim_->Transfers();
   QCOMPARE(transfers.size(), size_t(2));
   QCOMPARE(transfers[0].header.substr(0, 4), std::string("0100"));
@@ -120,7 +135,7 @@ void ProSetFormTest::uploadRowSendsTheChosenFile() {
   form_->findChild<QPushButton*>(QStringLiteral("Chose"))->click();
   QCOMPARE(Box("RzButtonEditFile")->text(), local);
   Box("Edit3")->setText(QStringLiteral("note.txt"));
-  QCOMPARE(Click("Send"), QStringLiteral("00000000"));
+  QCOMPARE(Click("Send"), QStringLiteral("上传结束，服务器的回答：00000000"));
   QFile stored(QString::fromStdString(sim_->FtpFolder()) + QStringLiteral("/note.txt"));
   QVERIFY(stored.open(QIODevice::ReadOnly));
   QCOMPARE(stored.readAll(), bytes);
@@ -128,7 +143,7 @@ void ProSetFormTest::uploadRowSendsTheChosenFile() {
 
   // A file that is gone by the time of the upload is the transfer's own local-file failure.
   Box("RzButtonEditFile")->setText(temp_->filePath(QStringLiteral("gone.txt")));
-  QCOMPARE(Click("Send"), QString::fromLatin1(ftp_result::kLocalFile));
+  QCOMPARE(Click("Send"), QStringLiteral("09  无法读取要上传的文件"));
 }
 
 void ProSetFormTest::emptyBoxesSendNothing() {
@@ -146,7 +161,17 @@ void ProSetFormTest::emptyBoxesSendNothing() {
     const bool download = QLatin1String(c.button) == QLatin1String("test");
     Box(download ? "Edit1" : "RzButtonEditFile")->setText(c.first);
     Box(download ? "Edit2" : "Edit3")->setText(c.second);
-    QCOMPARE(Click(c.button), QLatin1String(c.message));
+    QVERIFY2(Click(c.button).startsWith(QLatin1String(c.message) + "  "), c.message);
+  }
+  // Enter in a box runs its row.
+  for (const char* box : {"Edit1", "Edit2", "RzButtonEditFile", "Edit3"}) {
+    const bool download = box == std::string("Edit1") || box == std::string("Edit2");
+    Box(box)->clear();
+    QTest::keyClick(Box(box), Qt::Key_Return);
+    QVERIFY2(!messages_.isEmpty() &&
+                 messages_.last().startsWith(download ? "NULL  " : "the input file is empty  "),
+             box);
+    messages_.clear();
   }
   QVERIFY(sim_->Transfers().empty());
 }

@@ -37,4 +37,10 @@ std::string Download(const std::string& remoteName, const std::string& localPath
 std::string Upload(const std::string& localFile, const std::string& remoteName,
                    const Transfer& transfer);
 
+// What the form shows for the message `result` of a row (`upload` for "UpLoad"): the message
+// itself first, then what it means, e.g. "00  下载完成，文件已保存". The file transfer client's
+// results "00" to "10", and the two empty-box messages, each have their meaning; any other
+// text of an upload is the server's own final answer and is shown as such. GBK.
+std::string ResultMessage(const std::string& result, bool upload);
+
 }  // namespace vedra::netset

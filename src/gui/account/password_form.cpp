@@ -70,6 +70,7 @@ TFormUpdatepdVedra::TFormUpdatepdVedra(TFrameTcpSmsGw& gateway, TFrameLocalDataS
   layout->addStretch();
   layout->addLayout(buttons);
 
+  ClearOnNextEdit(LabelError, this);
   connect(update, &QPushButton::clicked, this, &TFormUpdatepdVedra::BitBtnUpdateClick);
   connect(cancel, &QPushButton::clicked, this, &TFormUpdatepdVedra::BitBtnCancelClick);
 }

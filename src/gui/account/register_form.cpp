@@ -1,5 +1,7 @@
 #include "account/register_form.h"
 
+#include <array>
+
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -73,12 +75,13 @@ TFormRegister::TFormRegister(TFrameTcpSmsGw& gateway, const QString& programFold
   auto* title2 = new QLabel(QStringLiteral("请您填写注册手机号码"), page2);
   auto* option = new QRadioButton(QStringLiteral("请输入您的手机号（限LessaKorvan手机）"), page2);
   option->setChecked(true);
+  // The only choice, always taken: no stop for Tab, which goes from the number to the buttons.
+  option->setFocusPolicy(Qt::NoFocus);
   e_risdn = new QLineEdit(page2);
   e_risdn->setObjectName("e_risdn");
   e_risdn->setMaxLength(20);
   auto* back = MakeButton(QStringLiteral("上一步(&P)"), "BitBtnBack", page2);
   auto* signUp = MakeButton(QStringLiteral("注册(&N)"), "BitBtnRegister", page2);
-  signUp->setDefault(true);
   auto* layout2 = new QVBoxLayout(page2);
   layout2->addWidget(title2);
   layout2->addSpacing(12);
@@ -105,6 +108,11 @@ TFormRegister::TFormRegister(TFrameTcpSmsGw& gateway, const QString& programFold
   pages_->addWidget(page3);
   (new QVBoxLayout(this))->addWidget(pages_);
 
+  // Enter takes the step forward of the page shown: "下一步", "注册", "完成".
+  const std::array<QPushButton*, 3> forward{BitBtnNext, signUp, finish};
+  connect(pages_, &QStackedWidget::currentChanged, this,
+          [forward](int page) { forward[page]->setDefault(true); });
+  BitBtnNext->setDefault(true);
   connect(CheckBoxAccept, &QCheckBox::toggled, BitBtnNext, &QPushButton::setEnabled);
   connect(BitBtnNext, &QPushButton::clicked, this, [this] {
     pages_->setCurrentIndex(1);

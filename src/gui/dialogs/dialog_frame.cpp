@@ -1,6 +1,9 @@
 #include "dialogs/dialog_frame.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -53,6 +56,16 @@ QLabel* MakeErrorLabel(QWidget* parent) {
   label->setPalette(pal);
   label->setWordWrap(true);
   return label;
+}
+
+void ClearOnNextEdit(QLabel* error, QWidget* form) {
+  const auto clear = [error] { error->clear(); };
+  for (QLineEdit* edit : form->findChildren<QLineEdit*>())
+    QObject::connect(edit, &QLineEdit::textEdited, error, clear);
+  for (QComboBox* box : form->findChildren<QComboBox*>())
+    QObject::connect(box, &QComboBox::activated, error, clear);
+  for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
+    if (button->isCheckable()) QObject::connect(button, &QAbstractButton::clicked, error, clear);
 }
 
 QPushButton* MakeButton(const QString& text, const char* objectName, QWidget* parent) {

@@ -35,6 +35,11 @@ void TakeMainWindowLook(QWidget* dialog, QWidget* mainWindow);
 // The red label `LabelError`, empty at start.
 QLabel* MakeErrorLabel(QWidget* parent);
 
+// Empties `error` at the user's next edit of any input inside `form` (typing in a box, choosing
+// in a list, clicking a radio button or check box): the message speaks of what was submitted,
+// and once that has changed it is out of date. The next submit judges the input afresh.
+void ClearOnNextEdit(QLabel* error, QWidget* form);
+
 // A push button with its component name.
 QPushButton* MakeButton(const QString& text, const char* objectName, QWidget* parent);
 

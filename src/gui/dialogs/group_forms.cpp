@@ -45,6 +45,7 @@ GroupNameForm::GroupNameForm(const QString& title, const char* submitName, QWidg
   layout->addWidget(box);
   layout->addLayout(ButtonRow(RzButtonSubmit, RzButtonCancel));
   window_ = std::make_unique<DialogWindow>(*this, *LabelError);
+  ClearOnNextEdit(LabelError, box);
 
   connect(RzButtonSubmit, &QPushButton::clicked, this, [this] { Submit(); });
   connect(RzButtonCancel, &QPushButton::clicked, this, &GroupNameForm::RzButtonCancelClick);
@@ -113,6 +114,7 @@ TFormContactGroupDel::TFormContactGroupDel(DialogServices services, QWidget* mai
   layout->addWidget(LabelError);
   layout->addLayout(ButtonRow(submit, cancel));
 
+  ClearOnNextEdit(LabelError, box);
   connect(RzRadioButtonYes, &QRadioButton::clicked, this,
           [this] { RzComboBoxGroup->setEnabled(false); });
   connect(RzRadioButtonNo, &QRadioButton::clicked, this,

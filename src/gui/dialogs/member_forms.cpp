@@ -32,6 +32,8 @@ ContactEditForm::ContactEditForm(const QString& title, const QString& groupLabel
   layout->addWidget(LabelError);
   layout->addLayout(buttons);
 
+  ClearOnNextEdit(LabelError, fields_);
+
   connect(submit, &QPushButton::clicked, this, [this] {
     if (Submit() && clearOnCancel_) fields_->ClearNameNumberRemark();
   });

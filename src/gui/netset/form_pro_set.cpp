@@ -97,6 +97,9 @@ TFormProSetVedra::TFormProSetVedra(netset::Transfer transfer, QWidget* parent)
   grid->addWidget(edit3_, 4, 1);
   grid->addWidget(upload_, 4, 2);
   grid->setRowStretch(5, 1);
+  // Tab goes row by row, left to right, as the rows are laid out.
+  QWidget* const order[] = {edit1_, edit2_, download_, file_, chose, edit3_, upload_};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   resize(492, 235);
 
   showMessage = [this](const QString& text) {
@@ -105,6 +108,11 @@ TFormProSetVedra::TFormProSetVedra(netset::Transfer transfer, QWidget* parent)
   chooseFile = [this] {
     return QFileDialog::getOpenFileName(this, QString(), file_->text(), FileDialogFilter());
   };
+  // Enter in a row's box runs that row, as its button would.
+  for (QLineEdit* box : {edit1_, edit2_})
+    connect(box, &QLineEdit::returnPressed, download_, &QPushButton::click);
+  for (QLineEdit* box : {file_, edit3_})
+    connect(box, &QLineEdit::returnPressed, upload_, &QPushButton::click);
   connect(download_, &QPushButton::clicked, this, &TFormProSetVedra::testClick);
   connect(upload_, &QPushButton::clicked, this, &TFormProSetVedra::SendClick);
   connect(chose, &QPushButton::clicked, this, &TFormProSetVedra::ChoseClick);
@@ -136,14 +144,16 @@ void TFormProSetVedra::ShowModalOver(QWidget* mainWindow) {
 
 void TFormProSetVedra::testClick() {
   const std::string remote = G(edit1_->text()), local = LocalPath(edit2_->text());
-  if (remote.empty() || local.empty()) return Finish(Q(netset::kDownloadBoxEmpty));
-  RunTransfer([this, remote, local] { return netset::Download(remote, local, transfer_); });
+  if (remote.empty() || local.empty())
+    return Finish(Q(netset::ResultMessage(netset::kDownloadBoxEmpty, false)));
+  RunTransfer(false, [this, remote, local] { return netset::Download(remote, local, transfer_); });
 }
 
 void TFormProSetVedra::SendClick() {
   const std::string local = LocalPath(file_->text()), remote = G(edit3_->text());
-  if (remote.empty() || local.empty()) return Finish(Q(netset::kUploadBoxEmpty));
-  RunTransfer([this, remote, local] { return netset::Upload(local, remote, transfer_); });
+  if (remote.empty() || local.empty())
+    return Finish(Q(netset::ResultMessage(netset::kUploadBoxEmpty, true)));
+  RunTransfer(true, [this, remote, local] { return netset::Upload(local, remote, transfer_); });
 }
 
 void TFormProSetVedra::ChoseClick() {
@@ -151,14 +161,14 @@ void TFormProSetVedra::ChoseClick() {
   if (!chosen.isEmpty()) file_->setText(chosen);
 }
 
-void TFormProSetVedra::RunTransfer(std::function<std::string()> work) {
+void TFormProSetVedra::RunTransfer(bool upload, std::function<std::string()> work) {
   if (running_) return;
   if (worker_.joinable()) worker_.join();
   running_ = true;
   workerDone_ = false;
   download_->setEnabled(false);
   upload_->setEnabled(false);
-  worker_ = std::thread([this, work = std::move(work)] {
+  worker_ = std::thread([this, upload, work = std::move(work)] {
     std::string result;
     try {
       result = work();
@@ -167,7 +177,8 @@ void TFormProSetVedra::RunTransfer(std::function<std::string()> work) {
     }
     // Queued to the form: dropped by Qt if the form is gone by then.
     QMetaObject::invokeMethod(
-        this, [this, result] { Finish(Q(result)); }, Qt::QueuedConnection);
+        this, [this, upload, result] { Finish(Q(netset::ResultMessage(result, upload))); },
+        Qt::QueuedConnection);
     {
       std::lock_guard lock(doneMutex_);
       workerDone_ = true;

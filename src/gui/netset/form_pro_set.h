@@ -29,7 +29,8 @@ class TFormProSetVedra : public QDialog {
   // Waits for a transfer still running.
   ~TFormProSetVedra() override;
 
-  // How results reach the user; a message box unless a test replaces it.
+  // How results reach the user (the result with its meaning); a message box unless a test
+  // replaces it.
   std::function<void(const QString&)> showMessage;
   // Which file the upload row's file dialog chose; QFileDialog unless a test replaces it.
   std::function<QString()> chooseFile;
@@ -46,7 +47,8 @@ class TFormProSetVedra : public QDialog {
   void transferFinished();
 
  private:
-  void RunTransfer(std::function<std::string()> work);
+  // `upload`: the row whose result is shown.
+  void RunTransfer(bool upload, std::function<std::string()> work);
   void Finish(const QString& message);
 
   netset::Transfer transfer_;

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "dialogs/dialog_frame.h"
 #include "gbk.h"
 #include "riser_window.h"
 #include "shell/hotkey_value.h"
@@ -62,6 +63,9 @@ TFormHotKeySet::TFormHotKeySet(Apply apply, const QString& unavailableReason, QW
   LabelError->setObjectName("LabelError");
   LabelError->setStyleSheet("color: red;");
   LabelError->setWordWrap(true);
+  // Room for two lines: the longer messages wrap in the fixed width, and the window does not
+  // grow with its label.
+  LabelError->setMinimumHeight(2 * LabelError->fontMetrics().lineSpacing());
   layout->addWidget(LabelError);
   if (!unavailableReason.isEmpty()) {
     LabelError->setText(unavailableReason);
@@ -69,6 +73,11 @@ TFormHotKeySet::TFormHotKeySet(Apply apply, const QString& unavailableReason, QW
       g->submit->setEnabled(false);
       g->useCustom->setEnabled(false);
     }
+  } else {
+    // A complaint about a key goes at the next key pressed in a field or the next choice made.
+    ClearOnNextEdit(LabelError, this);
+    for (Group* g : {&main_, &new_})
+      connect(g->field, &QLineEdit::textChanged, LabelError, &QLabel::clear);
   }
   setFixedWidth(360);
 }
@@ -118,11 +127,17 @@ bool TFormHotKeySet::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
   auto* field = static_cast<QLineEdit*>(watched);
   auto* key = static_cast<QKeyEvent*>(event);
-  // Tab and Escape keep moving the focus and closing the dialog.
+  // Tab and Escape keep moving the focus and closing the dialog, Enter submits the group.
   if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
        key->key() == Qt::Key_Escape) &&
       key->modifiers() == Qt::NoModifier)
     return QDialog::eventFilter(watched, event);
+  if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+      (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    const Group& g = watched == main_.field ? main_ : new_;
+    if (g.submit->isEnabled()) Submit(g);
+    return true;
+  }
   const Qt::KeyboardModifiers m = key->modifiers();
   const std::string text =
       CaptureFieldText(G(field->text()), m & Qt::ControlModifier, m & Qt::AltModifier,
@@ -130,6 +145,20 @@ bool TFormHotKeySet::eventFilter(QObject* watched, QEvent* event) {
   field->setText(Q(text));
   field->setCursorPosition(field->text().size());
   return true;
+}
+
+void TFormHotKeySet::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    QWidget* focus = focusWidget();
+    for (const Group* g : {&main_, &new_}) {
+      if (focus && g->submit->parentWidget()->isAncestorOf(focus)) {
+        if (g->submit->isEnabled()) Submit(*g);
+        return;
+      }
+    }
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TFormHotKeySet::Submit(const Group& g) {

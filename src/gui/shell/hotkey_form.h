@@ -36,6 +36,8 @@ class TFormHotKeySet : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Enter submits the group that has the focus; Esc closes.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   struct Group {
