@@ -259,6 +259,11 @@ class ImportWizardTest : public QObject {
     QVERIFY(explain->text().endsWith(QStringLiteral("其中组名，联系人名称、联系人电话为必填")));
     for (const char* said : {"*.csv", "*.vcf", "没有标题行", "朋友,张三,13900000001", "联系人名称"})
       QVERIFY2(more->text().contains(QString::fromUtf8(said)), said);
+    // The longer note has its room above the buttons (once a window manager applied the resize).
+    QTRY_VERIFY_WITH_TIMEOUT(more->mapTo(&w, QPoint(0, more->heightForWidth(more->width()))).y() <=
+                                 next->mapTo(&w, QPoint()).y(),
+                             waittest::Bound(5000));
+    Shot(&w, "import-step1-text.png");
 
     Child<QPushButton>(&w, "RzButtonNext")->click();
     QCOMPARE(w.chosenFormat(), std::string("txt"));
@@ -422,7 +427,9 @@ class ImportWizardTest : public QObject {
                        "家庭住址，家庭电话，公司地址，公司电话，公司传真；请检查各列的顺序。"));
     // The table has the room for its ten rows above the buttons.
     QVERIFY(table->visualItemRect(table->item(9, 0)).bottom() <= table->viewport()->height());
-    QVERIFY(table->mapTo(&w, QPoint(0, table->height())).y() <= next->mapTo(&w, QPoint()).y());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        table->mapTo(&w, QPoint(0, table->height())).y() <= next->mapTo(&w, QPoint()).y(),
+        waittest::Bound(5000));
     Shot(&w, "import-preview.png");
     Preview();
     QCOMPARE(ServerContacts(), 0);
@@ -743,8 +750,11 @@ class ImportWizardTest : public QObject {
       QCOMPARE(table->item(0, 2)->text(), QStringLiteral("13800138300"));
       // Every shown row fits without scrolling.
       QVERIFY(table->visualItemRect(table->item(4, 1)).bottom() <= table->viewport()->height());
-      // ... and the window has room for the whole table above its buttons.
-      QVERIFY(table->mapTo(&w, QPoint(0, table->height())).y() <= next->mapTo(&w, QPoint()).y());
+      // ... and the window has room for the whole table above its buttons (once a window
+      // manager has applied the resize).
+      QTRY_VERIFY_WITH_TIMEOUT(
+          table->mapTo(&w, QPoint(0, table->height())).y() <= next->mapTo(&w, QPoint()).y(),
+          waittest::Bound(5000));
     }
     if (qEnvironmentVariableIsSet("VEDRA_PREVIEW")) {
       QPalette pal = w.palette();

@@ -63,9 +63,10 @@ const QString kExcelMore = QStringLiteral(
     "A至K列依次为上面的十一项，组名为空的行沿用上面一行的组名。");
 const QString kTextMore = QStringLiteral(
     "也可导入CSV文件（*.csv）和手机导出的vCard名片（*.vcf），编码可为GBK或UTF-8。*.txt和*.csv"
-    "每行一个联系人，用逗号分隔，没有标题行，各列依次同上，例如：朋友,张三,13900000001,老同学。"
-    "vCard名片按项目对应：姓名为联系人名称，每个手机号码各导入为一个联系人，第一个分组为组名（没有"
-    "则为“默认”），备注、性别、邮箱、住宅和单位的地址与电话、传真填入对应的列。");
+    "每行一个联系人，用逗号分隔，没有标题行，各列依次同上，例如：朋友,张三,13900000001。vCard名片"
+    "按项目对应：姓名为联系人名称，每个手机号码导入为一个联系人，第一个分组为组名（没有则为“默认”）"
+    "，"
+    "备注、性别、邮箱、地址、电话、传真填入对应的列。");
 
 // The classic filter first; the formats people also have beside it.
 const QString kExcelFilters =
@@ -190,6 +191,7 @@ void FillImportPreview(QTableWidget* table, const std::vector<transfer::ImportRo
       table->setItem(r, c, item);
     }
   }
+  table->setCurrentCell(-1, -1);  // no cell singled out: nothing here is chosen
   table->resizeColumnsToContents();
   for (int c = 0; c < table->columnCount(); ++c)
     table->setColumnWidth(c, std::min(table->columnWidth(c), 220));
@@ -449,6 +451,7 @@ void TFormImportVedra::ShowStep1() {
   previewRows_->setRowCount(0);
   RzButtonCacel->setText(kCancelCaption);
   UpdateNextCaption();
+  GrowToFit();
 }
 
 void TFormImportVedra::ShowFileStep() {
@@ -527,6 +530,17 @@ void TFormImportVedra::EnlargeForTables(int minimumWidth) {
   }
 }
 
+void TFormImportVedra::GrowToFit() {
+  // The wrapped texts of step 1 take the height they need at the window's width; the minimum
+  // size alone does not count it. A text just set has not yet reached the heights this layout
+  // keeps for the step's panel.
+  RzPanelStytle->updateGeometry();
+  layout()->activate();
+  if (!layout()->hasHeightForWidth()) return;
+  const int wanted = layout()->totalHeightForWidth(width());
+  if (height() < wanted) resize(width(), wanted);
+}
+
 void TFormImportVedra::RestoreSize() {
   if (sizeBeforeTables_.isValid()) {
     layout()->activate();
@@ -540,6 +554,7 @@ void TFormImportVedra::RzRadioGroupStytleClick() {
   RzPanelExplain->setText(textItem_->isChecked() ? kTextExplain : kExcelExplain);
   findChild<QLabel*>(QStringLiteral("LabelMoreFormats"))
       ->setText(textItem_->isChecked() ? kTextMore : kExcelMore);
+  GrowToFit();
 }
 
 void TFormImportVedra::RzButtonEditFileButtonClick() {
@@ -609,6 +624,7 @@ void TFormImportVedra::RzButtonCacelClick() {
       step_ = Step::Format;
       RzPanelStytle->show();
       RzPanelFile->hide();
+      GrowToFit();
       break;
     case Step::Format:
       close();

@@ -97,6 +97,7 @@ class TFormImportVedra : public QDialog {
   // comes back when it returns to those.
   void EnlargeForTables(int minimumWidth);
   void RestoreSize();
+  void GrowToFit();
   void UpdateNextCaption();
   void StartImport(const QString& path);
   void StartRead(const QString& path);
