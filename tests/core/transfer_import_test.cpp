@@ -124,6 +124,59 @@ TEST_F(ImportTest, ContactOnServerButNotStoredLocallyIsReported) {
   EXPECT_EQ(FromGbk(outcome.Report()), "第1行已添加到服务器，但未能保存到本机，请重新登录以同步。");
 }
 
+// The preview marks the rows the import refuses before sending, with the import's own test: a
+// natural "name,phone,group" line puts the phone in the name column and is refused.
+TEST(ImportPreview, RowsMarkedAsTheImportRefusesThem) {
+  ImportRow cut = Row({"朋友", "甲", "13900000001"});
+  cut[kCorpFax] = std::string("x") + std::string(kRowCutMarker);
+  const struct {
+    ImportRow row;
+    RowCheck check;
+  } cases[] = {
+      {Row({"朋友", "张三", "13900000001"}), RowCheck::Ok},
+      {Row({"朋友", "张三", " 13900000001 "}), RowCheck::Ok},  // trimmed before the test
+      {Row({"张三", "13900000001", "朋友"}), RowCheck::BadNumber},
+      {Row({"朋友", "张三", "139-0000-0001"}), RowCheck::BadNumber},
+      {Row({}), RowCheck::BadNumber},
+      {Row({"朋友", "a|b", "13900000001"}), RowCheck::Unsuitable},
+      {Row({"朋友", "名#字", "13900000001"}), RowCheck::Unsuitable},
+      {Row({"朋友", std::string(5000, 'x').c_str(), "13900000001"}), RowCheck::Unsuitable},
+      {cut, RowCheck::Unsuitable},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckRow(c.row), c.check) << FromGbk(c.row[kContactName]);
+  EXPECT_EQ(PhoneToSend(Row({"", "", " 13900000001\t"})), "13900000001");
+
+  const std::vector<ImportRow> good(12, Row({"朋友", "甲", "13900000001"}));
+  EXPECT_EQ(FromGbk(PreviewSummary(good, 10)), "共读取12行，下面是前10行。没有发现有问题的行。");
+  EXPECT_EQ(FromGbk(PreviewSummary({good[0]}, 10)), "共读取1行。没有发现有问题的行。");
+  EXPECT_EQ(FromGbk(PreviewSummary({}, 10)), "文件中没有可导入的行。");
+  std::vector<ImportRow> mixed = good;
+  mixed[11] = Row({"张三", "13900000001", "朋友"});  // beyond the rows shown: still counted
+  mixed[3] = Row({"朋友", "a|b", "13900000001"});
+  EXPECT_EQ(FromGbk(PreviewSummary(mixed, 10)),
+            "共读取12行，下面是前10行。1行的\"联系人电话\"不规则或为空，1行内容过长或含有\"|\"、"
+            "\"#\"，这些行（标红）不会导入。每行依次为：组名，联系人名称，联系人电话，备注，性别，"
+            "邮箱地址，家庭住址，家庭电话，公司地址，公司电话，公司传真；请检查各列的顺序。");
+}
+
+TEST(ImportCounts, ImportedFailedAndNotProcessed) {
+  ImportOutcome all;
+  all.total = all.processed = all.imported = 3;
+  EXPECT_EQ(FromGbk(all.Counts()), "共3行：成功导入3行，失败0行。");
+  EXPECT_EQ(all.Report(), "");
+  ImportOutcome some;
+  some.total = some.processed = 42;
+  some.imported = 40;
+  EXPECT_EQ(FromGbk(some.Counts()), "共42行：成功导入40行，失败2行。");
+  ImportOutcome cancelled;
+  cancelled.total = 30;
+  cancelled.processed = 4;
+  cancelled.imported = 3;
+  cancelled.cancelled = true;
+  EXPECT_EQ(FromGbk(cancelled.Counts()), "共30行：成功导入3行，失败1行，未处理26行。");
+  EXPECT_EQ(FromGbk(ImportOutcome{}.Counts()), "共0行：成功导入0行，失败0行。");
+}
+
 TEST(ImportSex, ExactComparison) {
   EXPECT_EQ(SexCode(ToGbk("男")), "1");
   EXPECT_EQ(SexCode(ToGbk("女")), "2");

@@ -1,7 +1,8 @@
-// The import wizard and the export dialog: the steps and their captions, an import against the
-// simulator with the progress bar, disabled controls, the report and the "import" notification,
-// a cancel by closing the window, a read cancelled or abandoned while it runs, the choice of a
-// text file's encoding, and an export through the dialog's filters.
+// The import wizard and the export dialog: the steps and their captions, the preview of the rows
+// read with the refused ones marked, an import against the simulator with the progress bar,
+// disabled controls, the counts and the report and the "import" notification, a cancel by
+// closing the window, a read cancelled or abandoned while it runs, the choice of a text file's
+// encoding, and an export through the dialog's filters.
 // With VEDRA_SCREENSHOTS=DIR each step and the report are saved there as pictures; with
 // VEDRA_PREVIEW=SECONDS the encoding step and the cancelled read stay on screen that long.
 #include <QApplication>
@@ -67,6 +68,16 @@ void Shot(QWidget* w, const char* name) {
   if (dir.isEmpty()) return;
   if (!QTest::qWaitForWindowExposed(w)) return;
   w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
+}
+
+// Waits for the preview of the rows read and presses "导入" there.
+bool ImportFromPreview(QWidget* w) {
+  auto* preview = Child<QWidget>(w, "PanelPreview");
+  auto* next = Child<QPushButton>(w, "RzButtonNext");
+  if (!QTest::qWaitFor([&] { return preview->isVisible(); }, waittest::Bound(30000))) return false;
+  if (next->text() != QStringLiteral("导入") || !next->isEnabled()) return false;
+  next->click();
+  return true;
 }
 
 // Keeps the window on screen to be looked at (VEDRA_PREVIEW=SECONDS); not a test.
@@ -234,15 +245,32 @@ class ImportWizardTest : public QObject {
     QVERIFY(step1->isVisible() && !step2->isVisible());
     QCOMPARE(left->text(), QStringLiteral("取    消"));
     QVERIFY(explain->text().startsWith(QStringLiteral("导入文件采用Excel文件格式（*.xls）")));
+    auto* next = Child<QPushButton>(&w, "RzButtonNext");
+    QCOMPARE(next->text(), QStringLiteral("下一步"));
+    // Under the explanation: the other files of the kind chosen and how their columns are read.
+    auto* more = Child<QLabel>(&w, "LabelMoreFormats");
+    QVERIFY(more->isVisible());
+    QVERIFY2(more->text().contains(QStringLiteral("*.xlsx")) &&
+                 more->text().contains(QStringLiteral("第一行为标题")),
+             qPrintable(more->text()));
     Shot(&w, "import-step1.png");
     Child<QRadioButton>(&w, "RzRadioGroupStytleItem1")->click();
     QVERIFY(explain->text().startsWith(QStringLiteral("导入文件采用文本文档格式（*.txt）")));
     QVERIFY(explain->text().endsWith(QStringLiteral("其中组名，联系人名称、联系人电话为必填")));
+    for (const char* said : {"*.csv", "*.vcf", "没有标题行", "朋友,张三,13900000001", "联系人名称"})
+      QVERIFY2(more->text().contains(QString::fromUtf8(said)), said);
+    // The longer note has its room above the buttons (once a window manager applied the resize).
+    QTRY_VERIFY_WITH_TIMEOUT(more->mapTo(&w, QPoint(0, more->heightForWidth(more->width()))).y() <=
+                                 next->mapTo(&w, QPoint()).y(),
+                             waittest::Bound(5000));
+    Shot(&w, "import-step1-text.png");
 
     Child<QPushButton>(&w, "RzButtonNext")->click();
     QCOMPARE(w.chosenFormat(), std::string("txt"));
     QVERIFY(!step1->isVisible() && step2->isVisible());
     QCOMPARE(left->text(), QStringLiteral("上一步"));
+    // The file step reads the file; nothing is sent from it.
+    QCOMPARE(next->text(), QStringLiteral("下一步"));
     // No file: a notice, and the wizard stays where it is.
     Child<QPushButton>(&w, "RzButtonNext")->click();
     QVERIFY(step2->isVisible());
@@ -295,6 +323,10 @@ class ImportWizardTest : public QObject {
       QVERIFY2(!Child<QWidget>(&w, name)->isEnabled(), name);
     QVERIFY(Child<QWidget>(&w, "RzButtonCacel")->isEnabled());
     // The window keeps handling events.
+    // The rows read are previewed first; nothing is sent before "导入".
+    QVERIFY(ImportFromPreview(&w));
+    QVERIFY(w.importRunning());
+    QCOMPARE(Child<QPushButton>(&w, "RzButtonNext")->text(), QStringLiteral("导入"));
     QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 5, waittest::Bound(30000));
     QCOMPARE(bar->maximum(), 42);
     QVERIFY(w.importRunning() && !w.reading());
@@ -305,6 +337,7 @@ class ImportWizardTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, waittest::Bound(60000));
     QCOMPARE(reports,
              QStringList{QStringLiteral(
+                 "共42行：成功导入40行，失败2行。\n"
                  "第41行因\"联系人电话\"不规则或为空，导入失败；第42行13900000000因同组重号，"
                  "导入失败。")});
     QCOMPARE(counter.imports.load(), 1);
@@ -315,6 +348,140 @@ class ImportWizardTest : public QObject {
     std::string reply;
     store->QueryContact(kSubscriber, "", "", "", reply);
     QCOMPARE(QueryRecords(reply)->size(), std::size_t{40});
+  }
+
+  // A CSV written as people write one ("name,phone,group") is read into the fields in their
+  // order: the preview shows each value under the field it lands in, marks the rows the import
+  // will refuse (with the import's own test), counts them over the whole file, and sends nothing
+  // before "导入"; the report then gives the counts before the failures.
+  void previewShowsTheFieldsAndMarksRefusedRows() {
+    const QString file = dir->filePath("通讯录.csv");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    std::string lines = ToGbk(
+        "张三,13900000001,朋友\r\n"
+        "朋友,李四,13900000002,老同学,女\r\n"
+        ",王五,13900000003\r\n"
+        "朋友,赵六,139-0000-0004\r\n");
+    for (int i = 5; i <= 11; ++i)
+      lines +=
+          ToGbk("同事,同事" + std::to_string(i) + ",139000001" + std::to_string(10 + i) + "\r\n");
+    lines += ToGbk("同事,第十二,电话\r\n");  // beyond the rows shown, counted all the same
+    out.write(lines.data(), static_cast<qint64>(lines.size()));
+    out.close();
+
+    TFormImportVedra& w = *wizard;
+    if (!qgetenv("VEDRA_SCREENSHOTS").isEmpty()) {
+      QPalette pal = w.palette();
+      pal.setColor(QPalette::Window, QColor(240, 131, 0));  // the theme colour, as I1Click
+      w.setPalette(pal);
+      w.setAutoFillBackground(true);
+    }
+    w.show();
+    auto* next = Child<QPushButton>(&w, "RzButtonNext");
+    auto* left = Child<QPushButton>(&w, "RzButtonCacel");
+    Child<QRadioButton>(&w, "RzRadioGroupStytleItem1")->click();
+    next->click();
+    Child<QLineEdit>(&w, "RzButtonEditFile")->setText(file);
+    QSignalSpy finished(&w, &TFormImportVedra::importFinished);
+    next->click();
+    auto* preview = Child<QWidget>(&w, "PanelPreview");
+    QTRY_VERIFY_WITH_TIMEOUT(preview->isVisible(), waittest::Bound(30000));
+    QVERIFY(!Child<QWidget>(&w, "RzPanelFile")->isVisible());
+    QVERIFY(!Child<QWidget>(&w, "PanelEncoding")->isVisible());
+    QCOMPARE(next->text(), QStringLiteral("导入"));
+    QCOMPARE(left->text(), QStringLiteral("上一步"));
+    QVERIFY(next->isEnabled() && left->isEnabled());
+
+    auto* table = Child<QTableWidget>(&w, "TablePreview");
+    QStringList headings;
+    for (int c = 0; c < table->columnCount(); ++c)
+      headings << table->horizontalHeaderItem(c)->text();
+    QCOMPARE(headings, (QStringList{"组名", "联系人名称", "联系人电话", "备注", "性别", "邮箱地址",
+                                    "家庭住址", "家庭电话", "公司地址", "公司电话", "公司传真"}));
+    QCOMPARE(table->rowCount(), 10);
+    struct Cell {
+      int row, column;
+      const char* text;
+    };
+    for (const Cell& c : {Cell{0, 0, "张三"}, Cell{0, 1, "13900000001"}, Cell{0, 2, "朋友"},
+                          Cell{1, 3, "老同学"}, Cell{1, 4, "女"}, Cell{2, 0, "默认"},
+                          Cell{2, 1, "王五"}, Cell{3, 2, "139-0000-0004"}, Cell{9, 1, "同事10"}})
+      QCOMPARE(table->item(c.row, c.column)->text(), QString::fromUtf8(c.text));
+    // Rows 1 and 4 are marked on every cell and in their number; the others are not.
+    for (int r = 0; r < table->rowCount(); ++r) {
+      const bool refused = r == 0 || r == 3;
+      const QString number = table->verticalHeaderItem(r)->text();
+      QCOMPARE(number.startsWith(QString::number(r + 1)), true);
+      QCOMPARE(number.endsWith(QStringLiteral("✗")), refused);
+      for (int c = 0; c < table->columnCount(); ++c) {
+        const QTableWidgetItem* item = table->item(r, c);
+        QCOMPARE(item->background().style() != Qt::NoBrush, refused);
+        QCOMPARE(item->toolTip().contains(QStringLiteral("不会导入")), refused);
+      }
+    }
+    QCOMPARE(
+        Child<QLabel>(&w, "LabelPreviewSummary")->text(),
+        QStringLiteral("共读取12行，下面是前10行。3行的\"联系人电话\"不规则或为空，这些行（标红）"
+                       "不会导入。每行依次为：组名，联系人名称，联系人电话，备注，性别，邮箱地址，"
+                       "家庭住址，家庭电话，公司地址，公司电话，公司传真；请检查各列的顺序。"));
+    // The table has the room for its ten rows above the buttons.
+    QVERIFY(table->visualItemRect(table->item(9, 0)).bottom() <= table->viewport()->height());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        table->mapTo(&w, QPoint(0, table->height())).y() <= next->mapTo(&w, QPoint()).y(),
+        waittest::Bound(5000));
+    Shot(&w, "import-preview.png");
+    Preview();
+    QCOMPARE(ServerContacts(), 0);
+
+    // "上一步" goes back to the file, which is read again on "下一步".
+    left->click();
+    QVERIFY(Child<QWidget>(&w, "RzPanelFile")->isVisible() && !preview->isVisible());
+    QCOMPARE(next->text(), QStringLiteral("下一步"));
+    QCOMPARE(Child<QLineEdit>(&w, "RzButtonEditFile")->text(), file);
+    next->click();
+    QVERIFY(ImportFromPreview(&w));
+    QCOMPARE(next->text(), QStringLiteral("导入"));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, waittest::Bound(30000));
+    QCOMPARE(reports, QStringList{QStringLiteral(
+                          "共12行：成功导入9行，失败3行。\n"
+                          "第1行、第4行、第12行因\"联系人电话\"不规则或为空，导入失败。")});
+    QCOMPARE(ServerContacts(), 9);
+    QCOMPARE(counter.imports.load(), 1);
+    // Opened again: step 1 and its caption.
+    w.show();
+    QCOMPARE(next->text(), QStringLiteral("下一步"));
+    if (!qgetenv("VEDRA_SCREENSHOTS").isEmpty()) {
+      // The report as the wizard shows it without a sink.
+      QMessageBox box(QMessageBox::NoIcon, w.windowTitle(), reports[0], QMessageBox::Ok, &w);
+      box.show();
+      Shot(&box, "import-report-counts.png");
+    }
+  }
+
+  // An empty file: nothing to import, "导入" disabled until the user goes back.
+  void anEmptyFileHasNothingToImport() {
+    auto reader =
+        std::make_shared<FakeReader>(FakeReader::Immediate, std::vector<transfer::ImportRow>{});
+    TFormImportVedra& w = *wizard;
+    w.SetFileReader(reader->Function());
+    w.show();
+    auto* next = Child<QPushButton>(&w, "RzButtonNext");
+    next->click();
+    Child<QLineEdit>(&w, "RzButtonEditFile")->setText(QStringLiteral("/x/空.txt"));
+    next->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Child<QWidget>(&w, "PanelPreview")->isVisible(),
+                             waittest::Bound(10000));
+    QCOMPARE(Child<QLabel>(&w, "LabelPreviewSummary")->text(),
+             QStringLiteral("文件中没有可导入的行。"));
+    QCOMPARE(Child<QTableWidget>(&w, "TablePreview")->rowCount(), 0);
+    QCOMPARE(next->text(), QStringLiteral("导入"));
+    QVERIFY(!next->isEnabled());
+    Child<QPushButton>(&w, "RzButtonCacel")->click();
+    QVERIFY(Child<QWidget>(&w, "RzPanelFile")->isVisible());
+    QVERIFY(next->isEnabled());
+    QCOMPARE(next->text(), QStringLiteral("下一步"));
+    QCOMPARE(reports, QStringList());
   }
 
   void closingDuringAnImportStopsAfterTheRowAndReports() {
@@ -331,13 +498,16 @@ class ImportWizardTest : public QObject {
     sim->SetFault(gwsim::Fault::Delay, 30);
     QSignalSpy finished(&w, &TFormImportVedra::importFinished);
     Child<QPushButton>(&w, "RzButtonNext")->click();
+    QVERIFY(ImportFromPreview(&w));
     QTRY_VERIFY_WITH_TIMEOUT(Child<QProgressBar>(&w, "ProgressBar1")->value() >= 1,
                              waittest::Bound(30000));
     w.close();
     QVERIFY(w.isVisible() || finished.count() == 1);  // open until the current row is done
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, waittest::Bound(60000));
     QCOMPARE(reports.size(), 1);
-    QVERIFY2(reports[0].startsWith(QStringLiteral("导入已取消（共30行")), qPrintable(reports[0]));
+    QVERIFY2(reports[0].startsWith(QStringLiteral("共30行：成功导入")), qPrintable(reports[0]));
+    QVERIFY2(reports[0].contains(QStringLiteral("未处理")), qPrintable(reports[0]));
+    QVERIFY2(reports[0].contains(QStringLiteral("\n导入已取消（共30行")), qPrintable(reports[0]));
     std::string reply;
     store->QueryContact(kSubscriber, "", "", "", reply);
     QVERIFY(QueryRecords(reply)->size() < 30);
@@ -480,8 +650,9 @@ class ImportWizardTest : public QObject {
     w.SetFileReader(fresh->Function());
     Child<QLineEdit>(&w, "RzButtonEditFile")->setText(QStringLiteral("/x/new.txt"));
     next->click();
+    QVERIFY(ImportFromPreview(&w));
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, waittest::Bound(30000));
-    QCOMPARE(reports, QStringList());
+    QCOMPARE(reports, QStringList{QStringLiteral("共2行：成功导入2行，失败0行。")});
     QCOMPARE(counter.imports.load(), 1);
     const QString stored = StoredContacts();
     QVERIFY2(stored.contains(QStringLiteral("新人1")) && stored.contains(QStringLiteral("新人2")),
@@ -553,6 +724,7 @@ class ImportWizardTest : public QObject {
     QVERIFY(!Child<QWidget>(&w, "RzPanelFile")->isVisible());
     QVERIFY(!Child<QWidget>(&w, "RzPanelStytle")->isVisible());
     QCOMPARE(left->text(), QStringLiteral("上一步"));
+    QCOMPARE(next->text(), QStringLiteral("下一步"));  // the choice leads to the preview
     QVERIFY(next->isEnabled() && left->isEnabled());
     QVERIFY(!reader->ranOnGuiThread);
     QCOMPARE(reader->asked(),
@@ -578,8 +750,11 @@ class ImportWizardTest : public QObject {
       QCOMPARE(table->item(0, 2)->text(), QStringLiteral("13800138300"));
       // Every shown row fits without scrolling.
       QVERIFY(table->visualItemRect(table->item(4, 1)).bottom() <= table->viewport()->height());
-      // ... and the window has room for the whole table above its buttons.
-      QVERIFY(table->mapTo(&w, QPoint(0, table->height())).y() <= next->mapTo(&w, QPoint()).y());
+      // ... and the window has room for the whole table above its buttons (once a window
+      // manager has applied the resize).
+      QTRY_VERIFY_WITH_TIMEOUT(
+          table->mapTo(&w, QPoint(0, table->height())).y() <= next->mapTo(&w, QPoint()).y(),
+          waittest::Bound(5000));
     }
     if (qEnvironmentVariableIsSet("VEDRA_PREVIEW")) {
       QPalette pal = w.palette();
@@ -609,12 +784,33 @@ class ImportWizardTest : public QObject {
       return;
     }
     Child<QRadioButton>(&w, qPrintable(choice))->click();
+    const bool choseGbk = choice == "RadioEncodingGbk";
+    const QString chosenName = choseGbk ? QStringLiteral("小强") : QStringLiteral("乱码");
+    // The chosen reading previewed, every row of it; "上一步" goes back to the two readings with
+    // the choice kept, and nothing has been sent.
+    auto* preview = Child<QWidget>(&w, "PanelPreview");
+    auto* table = Child<QTableWidget>(&w, "TablePreview");
+    for (int round = 0; round < 2; ++round) {
+      next->click();
+      QVERIFY(preview->isVisible() && !panel->isVisible());
+      QVERIFY(!w.importRunning());
+      QCOMPARE(next->text(), QStringLiteral("导入"));
+      QCOMPARE(table->rowCount(), 6);
+      QCOMPARE(table->item(5, 1)->text(), chosenName + QStringLiteral("6"));
+      if (round == 0) {
+        left->click();
+        QVERIFY(panel->isVisible() && !preview->isVisible());
+        QCOMPARE(next->text(), QStringLiteral("下一步"));
+        QVERIFY(Child<QRadioButton>(&w, qPrintable(choice))->isChecked());
+        QCOMPARE(Child<QTableWidget>(&w, "TableEncodingUtf8")->rowCount(), 5);
+        QCOMPARE(ServerContacts(), 0);
+      }
+    }
     next->click();
     QVERIFY(w.importRunning());
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, waittest::Bound(30000));
-    QCOMPARE(reports, QStringList());
+    QCOMPARE(reports, QStringList{QStringLiteral("共6行：成功导入6行，失败0行。")});
     QCOMPARE(counter.imports.load(), 1);
-    const bool choseGbk = choice == "RadioEncodingGbk";
     const QString stored = StoredContacts();
     for (int i = 1; i <= 6; ++i) {
       const QString wanted =
@@ -653,7 +849,8 @@ class ImportWizardTest : public QObject {
     if (qgetenv("VEDRA_SCREENSHOTS").isEmpty()) QSKIP("screenshots only");
     wizard->show();
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("导入联系人"),
-                    QStringLiteral("第2行、第5行因\"联系人电话\"不规则或为空，导入失败；"
+                    QStringLiteral("共7行：成功导入4行，失败3行。\n"
+                                   "第2行、第5行因\"联系人电话\"不规则或为空，导入失败；"
                                    "第7行13900000003因同组重号，导入失败。"),
                     QMessageBox::Ok, wizard.get());
     box.show();

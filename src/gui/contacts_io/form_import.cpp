@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,6 +41,8 @@ namespace {
 
 const QString kCancelCaption = QStringLiteral("取    消");
 const QString kBackCaption = QStringLiteral("上一步");
+const QString kNextCaption = QStringLiteral("下一步");
+const QString kImportCaption = QStringLiteral("导入");
 
 const QString kExcelExplain = QStringLiteral(
     "导入文件采用Excel文件格式（*.xls）,"
@@ -51,6 +54,19 @@ const QString kTextExplain = QStringLiteral(
     "导入文件采用文本文档格式（*.txt）,"
     "输入规则为（组名，联系人名称，联系人电话，备注，性别，邮箱地址，"
     "家庭住址，家庭电话，公司地址，公司电话，公司传真），其中组名，联系人名称、联系人电话为必填");
+
+// The line under the explanation: the other files of the same kind, and how their columns are
+// taken.
+const QString kExcelMore = QStringLiteral(
+    "也可导入Excel工作簿（*."
+    "xlsx）。两种都读取打开时显示的工作表：第一行为标题，不导入；从第二行起，"
+    "A至K列依次为上面的十一项，组名为空的行沿用上面一行的组名。");
+const QString kTextMore = QStringLiteral(
+    "也可导入CSV文件（*.csv）和手机导出的vCard名片（*.vcf），编码可为GBK或UTF-8。*.txt和*.csv"
+    "每行一个联系人，用逗号分隔，没有标题行，各列依次同上，例如：朋友,张三,13900000001。vCard名片"
+    "按项目对应：姓名为联系人名称，每个手机号码导入为一个联系人，第一个分组为组名（没有则为“默认”）"
+    "，"
+    "备注、性别、邮箱、地址、电话、传真填入对应的列。");
 
 // The classic filter first; the formats people also have beside it.
 const QString kExcelFilters =
@@ -70,6 +86,20 @@ constexpr std::chrono::milliseconds kReadStopGrace{500};
 constexpr int kPreviewRows = 5;
 constexpr transfer::Field kPreviewFields[] = {transfer::kGroupName, transfer::kContactName,
                                               transfer::kPhone, transfer::kRemark};
+
+// The rows shown on the preview step, with every field.
+constexpr int kImportPreviewRows = 10;
+const QStringList& FieldNames() {
+  static const QStringList names{
+      QStringLiteral("组名"),     QStringLiteral("联系人名称"), QStringLiteral("联系人电话"),
+      QStringLiteral("备注"),     QStringLiteral("性别"),       QStringLiteral("邮箱地址"),
+      QStringLiteral("家庭住址"), QStringLiteral("家庭电话"),   QStringLiteral("公司地址"),
+      QStringLiteral("公司电话"), QStringLiteral("公司传真")};
+  return names;
+}
+// A refused row: a light red behind dark text, readable whatever the theme (the table keeps its
+// own white base).
+const QColor kRefusedRowBackground(255, 214, 214);
 
 QLabel* Heading(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -99,6 +129,72 @@ QTableWidget* PreviewTable(QWidget* parent) {
                      2 * table->frameWidth();
   table->setFixedHeight(height);
   return table;
+}
+
+QTableWidget* ImportPreviewTable(QWidget* parent) {
+  auto* table = new QTableWidget(0, static_cast<int>(transfer::kFieldCount), parent);
+  table->setHorizontalHeaderLabels(FieldNames());
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionMode(QAbstractItemView::NoSelection);
+  table->setWordWrap(false);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  table->horizontalHeader()->setMinimumSectionSize(48);
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Eleven fields do not fit beside each other: the table scrolls sideways.
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  const int height = table->horizontalHeader()->sizeHint().height() +
+                     kImportPreviewRows * table->verticalHeader()->defaultSectionSize() +
+                     table->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                     2 * table->frameWidth();
+  table->setFixedHeight(height);
+  return table;
+}
+
+// The first rows as the import takes them: a row's number is its number in the report, an empty
+// group name is the group "默认" it goes to, and a row the import refuses is marked, with the
+// reason on each of its cells.
+void FillImportPreview(QTableWidget* table, const std::vector<transfer::ImportRow>& rows) {
+  const int shown = static_cast<int>(std::min<std::size_t>(rows.size(), kImportPreviewRows));
+  table->clearContents();
+  table->setRowCount(shown);
+  for (int r = 0; r < shown; ++r) {
+    const transfer::ImportRow& row = rows[static_cast<std::size_t>(r)];
+    const transfer::RowCheck check = transfer::CheckRow(row);
+    QString reason;
+    if (check == transfer::RowCheck::BadNumber)
+      reason = QStringLiteral("“联系人电话”不规则或为空，此行不会导入");
+    else if (check == transfer::RowCheck::Unsuitable)
+      reason = QStringLiteral("内容过长或含有“|”、“#”，此行不会导入");
+    auto* number = new QTableWidgetItem(QString::number(r + 1));
+    if (!reason.isEmpty()) number->setText(QString::number(r + 1) + QStringLiteral(" ✗"));
+    number->setToolTip(reason);
+    table->setVerticalHeaderItem(r, number);
+    for (int c = 0; c < static_cast<int>(transfer::kFieldCount); ++c) {
+      std::string value = row[static_cast<std::size_t>(c)];
+      if (c == transfer::kCorpFax && transfer::RowWasCut(row))
+        value = value.substr(0, value.size() - transfer::kRowCutMarker.size()) + "...";
+      auto* item = new QTableWidgetItem(Q(value));
+      if (c == transfer::kGroupName && value.empty()) {
+        item->setText(QStringLiteral("默认"));
+        item->setToolTip(QStringLiteral("组名为空，导入到“默认”组"));
+        QFont italic = item->font();
+        italic.setItalic(true);
+        item->setFont(italic);
+      }
+      if (!reason.isEmpty()) {
+        item->setBackground(kRefusedRowBackground);
+        item->setForeground(QColor(Qt::black));
+        item->setToolTip(reason);
+      }
+      table->setItem(r, c, item);
+    }
+  }
+  table->setCurrentCell(-1, -1);  // no cell singled out: nothing here is chosen
+  table->resizeColumnsToContents();
+  for (int c = 0; c < table->columnCount(); ++c)
+    table->setColumnWidth(c, std::min(table->columnWidth(c), 220));
 }
 
 void FillPreview(QTableWidget* table, const std::vector<transfer::ImportRow>& rows) {
@@ -199,10 +295,7 @@ void TFormImportVedra::BuildLayout() {
   RzPanelExplain->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   RzPanelExplain->setMinimumHeight(96);
   step1->addWidget(RzPanelExplain);
-  auto* more = new QLabel(
-      QStringLiteral("也可导入Excel工作簿（*.xlsx）、CSV文件（*.csv，GBK或UTF-8）和手机导出的"
-                     "vCard名片（*.vcf）。"),
-      RzPanelStytle);
+  auto* more = new QLabel(RzPanelStytle);
   more->setObjectName("LabelMoreFormats");
   more->setWordWrap(true);
   step1->addWidget(more);
@@ -257,7 +350,7 @@ void TFormImportVedra::BuildLayout() {
   step3->addWidget(Heading(QStringLiteral("选择文件的编码"), encodingPanel_));
   auto* why = new QLabel(
       QStringLiteral("这个文件按两种编码读取都能读通，读出的文字却不同。请对照下面的前几行，"
-                     "选择文字显示正确的一种，再点“下一步”导入。"),
+                     "选择文字显示正确的一种，再点“下一步”查看将导入的各行。"),
       encodingPanel_);
   why->setObjectName("LabelEncodingExplain");
   why->setWordWrap(true);
@@ -278,12 +371,34 @@ void TFormImportVedra::BuildLayout() {
   step3->addStretch();
   root->addWidget(encodingPanel_, 1);
 
+  previewPanel_ = new QFrame(this);
+  previewPanel_->setObjectName("PanelPreview");
+  auto* step4 = new QVBoxLayout(previewPanel_);
+  step4->setContentsMargins(0, 0, 0, 0);
+  step4->addWidget(Heading(QStringLiteral("确认要导入的联系人"), previewPanel_));
+  previewSummary_ = new QLabel(previewPanel_);
+  previewSummary_->setObjectName("LabelPreviewSummary");
+  previewSummary_->setWordWrap(true);
+  step4->addWidget(previewSummary_);
+  previewRows_ = ImportPreviewTable(previewPanel_);
+  previewRows_->setObjectName("TablePreview");
+  step4->addWidget(previewRows_);
+  auto* nothingSent =
+      new QLabel(QStringLiteral("到这里还没有发送任何内容。点“导入”开始导入，点“上一步”重新选择。"),
+                 previewPanel_);
+  nothingSent->setObjectName("LabelPreviewHint");
+  nothingSent->setWordWrap(true);
+  nothingSent->setPalette(muted);
+  step4->addWidget(nothingSent);
+  step4->addStretch();
+  root->addWidget(previewPanel_, 1);
+
   auto* buttons = new QHBoxLayout;
   RzButton1 = new QPushButton(QStringLiteral("模板下载"), this);
   RzButton1->setObjectName("RzButton1");
   RzButtonCacel = new QPushButton(kCancelCaption, this);
   RzButtonCacel->setObjectName("RzButtonCacel");
-  RzButtonNext = new QPushButton(QStringLiteral("下一步"), this);
+  RzButtonNext = new QPushButton(kNextCaption, this);
   RzButtonNext->setObjectName("RzButtonNext");
   RzButtonNext->setDefault(true);
   for (QPushButton* b : {RzButton1, RzButtonCacel, RzButtonNext}) b->setAutoDefault(false);
@@ -321,7 +436,8 @@ void TFormImportVedra::ShowStep1() {
   step_ = Step::Format;
   RzPanelFile->hide();
   encodingPanel_->hide();
-  LeaveEncodingStep();
+  previewPanel_->hide();
+  RestoreSize();
   RzPanelStytle->show();
   RzButtonEditFile->clear();
   ProgressBar1->setRange(0, 100);
@@ -330,18 +446,34 @@ void TFormImportVedra::ShowStep1() {
   readState_->clear();
   gbkReading_.clear();
   utf8Reading_.clear();
+  previewed_.clear();
+  previewedReading_ = -1;
+  previewRows_->setRowCount(0);
   RzButtonCacel->setText(kCancelCaption);
+  UpdateNextCaption();
+  GrowToFit();
 }
 
 void TFormImportVedra::ShowFileStep() {
   step_ = Step::File;
   RzPanelStytle->hide();
   encodingPanel_->hide();
-  LeaveEncodingStep();
+  previewPanel_->hide();
+  RestoreSize();
   RzPanelFile->show();
   gbkReading_.clear();
   utf8Reading_.clear();
+  previewed_.clear();
+  previewedReading_ = -1;
+  previewRows_->setRowCount(0);
   RzButtonCacel->setText(kBackCaption);
+  UpdateNextCaption();
+}
+
+void TFormImportVedra::UpdateNextCaption() {
+  // "导入" where the button sends the rows, and while they are sent.
+  RzButtonNext->setText(step_ == Step::Preview || worker_.joinable() ? kImportCaption
+                                                                     : kNextCaption);
 }
 
 void TFormImportVedra::ShowEncodingStep(transfer::ImportRows gbk, transfer::ImportRows utf8) {
@@ -355,34 +487,74 @@ void TFormImportVedra::ShowEncodingStep(transfer::ImportRows gbk, transfer::Impo
   gbkItem_->setChecked(false);
   utf8Item_->setChecked(false);
   encodingButtons_->setExclusive(true);
+  ReturnToEncodingStep();
+}
+
+void TFormImportVedra::ReturnToEncodingStep() {
+  step_ = Step::Encoding;
   RzPanelStytle->hide();
   RzPanelFile->hide();
+  previewPanel_->hide();
   encodingPanel_->show();
   RzButtonCacel->setText(kBackCaption);
-  // Both previews need more room than the first two steps; the size they had comes back when
-  // the step is left.
+  UpdateNextCaption();
+  EnlargeForTables(560);
+}
+
+void TFormImportVedra::ShowPreviewStep(std::vector<transfer::ImportRow> rows, int encodingChoice) {
+  step_ = Step::Preview;
+  previewed_ = std::move(rows);
+  previewedReading_ = encodingChoice;
+  FillImportPreview(previewRows_, previewed_);
+  previewSummary_->setText(
+      Q(transfer::PreviewSummary(previewed_, static_cast<std::size_t>(kImportPreviewRows))));
+  RzPanelStytle->hide();
+  RzPanelFile->hide();
+  encodingPanel_->hide();
+  previewPanel_->show();
+  RzButtonCacel->setText(kBackCaption);
+  RzButtonNext->setEnabled(!previewed_.empty());  // an empty file has nothing to import
+  UpdateNextCaption();
+  EnlargeForTables(680);
+}
+
+void TFormImportVedra::EnlargeForTables(int minimumWidth) {
   layout()->activate();
-  QSize wanted = minimumSizeHint().expandedTo(QSize(std::max(width(), 560), 0));
+  QSize wanted = minimumSizeHint().expandedTo(QSize(std::max(width(), minimumWidth), 0));
   // The wrapped explanation's height at the width it will have (the minimum hint takes none).
   if (layout()->hasHeightForWidth())
     wanted.setHeight(std::max(wanted.height(), layout()->totalHeightForWidth(wanted.width())));
   if (width() < wanted.width() || height() < wanted.height()) {
-    if (!sizeBeforeEncoding_.isValid()) sizeBeforeEncoding_ = size();
+    if (!sizeBeforeTables_.isValid()) sizeBeforeTables_ = size();
     resize(size().expandedTo(wanted));
   }
 }
 
-void TFormImportVedra::LeaveEncodingStep() {
-  if (sizeBeforeEncoding_.isValid()) {
+void TFormImportVedra::GrowToFit() {
+  // The wrapped texts of step 1 take the height they need at the window's width; the minimum
+  // size alone does not count it. A text just set has not yet reached the heights this layout
+  // keeps for the step's panel.
+  RzPanelStytle->updateGeometry();
+  layout()->activate();
+  if (!layout()->hasHeightForWidth()) return;
+  const int wanted = layout()->totalHeightForWidth(width());
+  if (height() < wanted) resize(width(), wanted);
+}
+
+void TFormImportVedra::RestoreSize() {
+  if (sizeBeforeTables_.isValid()) {
     layout()->activate();
-    resize(sizeBeforeEncoding_.expandedTo(minimumSizeHint()));
-    sizeBeforeEncoding_ = QSize();
+    resize(sizeBeforeTables_.expandedTo(minimumSizeHint()));
+    sizeBeforeTables_ = QSize();
   }
 }
 
 void TFormImportVedra::RzRadioGroupStytleClick() {
   EnsureBuilt();
   RzPanelExplain->setText(textItem_->isChecked() ? kTextExplain : kExcelExplain);
+  findChild<QLabel*>(QStringLiteral("LabelMoreFormats"))
+      ->setText(textItem_->isChecked() ? kTextMore : kExcelMore);
+  GrowToFit();
 }
 
 void TFormImportVedra::RzButtonEditFileButtonClick() {
@@ -432,6 +604,18 @@ void TFormImportVedra::RzButtonCacelClick() {
     return;
   }
   switch (step_) {
+    case Step::Preview:
+      RzButtonNext->setEnabled(true);  // disabled on the preview of an empty file
+      if (previewedReading_ < 0) {
+        ShowFileStep();
+      } else {
+        // Back to the two readings, the one previewed still chosen.
+        (previewedReading_ == 0 ? gbkReading_ : utf8Reading_) = std::move(previewed_);
+        previewed_.clear();
+        previewedReading_ = -1;
+        ReturnToEncodingStep();
+      }
+      break;
     case Step::Encoding:
       ShowFileStep();
       break;
@@ -440,6 +624,7 @@ void TFormImportVedra::RzButtonCacelClick() {
       step_ = Step::Format;
       RzPanelStytle->show();
       RzPanelFile->hide();
+      GrowToFit();
       break;
     case Step::Format:
       close();
@@ -471,7 +656,12 @@ void TFormImportVedra::RzButtonNextClick() {
         ShowNotice(QStringLiteral("请选择文件的编码"));
         return;
       }
-      std::vector<transfer::ImportRow> rows = std::move(chosen == 0 ? gbkReading_ : utf8Reading_);
+      ShowPreviewStep(std::move(chosen == 0 ? gbkReading_ : utf8Reading_), chosen);
+      return;
+    }
+    case Step::Preview: {
+      std::vector<transfer::ImportRow> rows = std::move(previewed_);
+      // The import shows its progress on the file step.
       ShowFileStep();
       RunImport(std::move(rows));
       return;
@@ -566,7 +756,10 @@ void TFormImportVedra::OnReadDone(const std::shared_ptr<ReadJob>& job, ReadResul
     ShowEncodingStep(std::move(result.gbk), std::move(result.utf8));
     return;
   }
-  RunImport(std::move(result.rows.rows));
+  SetControlsEnabled(true);
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ShowPreviewStep(std::move(result.rows.rows), -1);
 }
 
 void TFormImportVedra::ReadFailed(const QString& error) {
@@ -597,6 +790,7 @@ void TFormImportVedra::RunImport(std::vector<transfer::ImportRow> rows) {
     QMetaObject::invokeMethod(
         this, [this, outcome] { OnFinished(outcome); }, Qt::QueuedConnection);
   });
+  UpdateNextCaption();
 }
 
 void TFormImportVedra::OnProgress(std::size_t done, std::size_t total) {
@@ -607,7 +801,10 @@ void TFormImportVedra::OnProgress(std::size_t done, std::size_t total) {
 void TFormImportVedra::OnFinished(const transfer::ImportOutcome& outcome) {
   JoinWorker();
   SetControlsEnabled(true);
-  if (const std::string report = outcome.Report(); !report.empty()) Report(Q(report));
+  // Always a result, also when every row was imported: the counts, then what failed.
+  QString text = Q(outcome.Counts());
+  if (const std::string report = outcome.Report(); !report.empty()) text += '\n' + Q(report);
+  Report(text);
   ShowStep1();
   if (outcome.imported > 0) Notify(notify::kState, notify::kImport);
   emit importFinished();

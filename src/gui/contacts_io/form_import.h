@@ -1,11 +1,13 @@
 #pragma once
 // The contact import wizard, "导入联系人": step 1 chooses the format, step 2 the file; the
-// file is read and then imported on worker threads while the window repaints and the progress
-// bar moves. "上一步", closing the window or Esc while the file is read cancel the read at once
-// (its result, should it still come, is dropped). A text file that reads sensibly both as GBK
-// and as UTF-8 gets a step of its own, which shows its first rows both ways and imports the
-// reading the user chooses. Closing the window during an import stops it after the current
-// row; what was done is reported all the same.
+// file is read on a worker thread while the window repaints. "上一步", closing the window or Esc
+// while the file is read cancel the read at once (its result, should it still come, is dropped).
+// A text file that reads sensibly both as GBK and as UTF-8 gets a step of its own, which shows
+// its first rows both ways and lets the user choose one. The rows read (or of the reading
+// chosen) are then previewed under the names of the fields they land in, the rows the import
+// will refuse marked; nothing is sent before "导入" there. The import runs on a worker thread
+// with the progress bar; closing the window during it stops it after the current row. The
+// counts of imported and refused rows are always reported, the failures listed after them.
 #include <QDialog>
 #include <QSize>
 #include <atomic>
@@ -86,10 +88,17 @@ class TFormImportVedra : public QDialog {
   void SetControlsEnabled(bool enabled);
   struct ReadJob;
   struct ReadResult;
-  enum class Step { Format, File, Encoding };
+  enum class Step { Format, File, Encoding, Preview };
   void ShowFileStep();
   void ShowEncodingStep(transfer::ImportRows gbk, transfer::ImportRows utf8);
-  void LeaveEncodingStep();
+  void ReturnToEncodingStep();
+  void ShowPreviewStep(std::vector<transfer::ImportRow> rows, int encodingChoice);
+  // The encoding and preview steps need more room than the first two; the size the window had
+  // comes back when it returns to those.
+  void EnlargeForTables(int minimumWidth);
+  void RestoreSize();
+  void GrowToFit();
+  void UpdateNextCaption();
   void StartImport(const QString& path);
   void StartRead(const QString& path);
   static void Read(const std::shared_ptr<ReadJob>& job, FileReader reader, const std::string& file);
@@ -118,13 +127,16 @@ class TFormImportVedra : public QDialog {
   QRadioButton* utf8Item_;
   QTableWidget* gbkRows_;
   QTableWidget* utf8Rows_;
+  QFrame* previewPanel_;
+  QLabel* previewSummary_;
+  QTableWidget* previewRows_;
   QPushButton* RzButton1;
   QPushButton* RzButtonCacel;
   QPushButton* RzButtonNext;
 
   bool built_ = false;
   Step step_ = Step::Format;
-  QSize sizeBeforeEncoding_;  // valid while the encoding step has enlarged the window
+  QSize sizeBeforeTables_;  // valid while the encoding or preview step has enlarged the window
   std::string format_ = "excel";
   TFrameTcpSmsGw* gateway_ = nullptr;
   TFrameLocalDataSmsGw* store_ = nullptr;
@@ -137,6 +149,10 @@ class TFormImportVedra : public QDialog {
   std::shared_ptr<ReadJob> read_;
   // The two readings of a file whose encoding the user chooses.
   std::vector<transfer::ImportRow> gbkReading_, utf8Reading_;
+  // The rows previewed, imported by "导入"; and the reading they were taken from (0 GBK, 1 UTF-8,
+  // -1 when the file had one reading), to which "上一步" gives them back.
+  std::vector<transfer::ImportRow> previewed_;
+  int previewedReading_ = -1;
   // The import of the rows read: joined, since it uses the gateway and the store; a cancel
   // stops it after the current row.
   std::thread worker_;

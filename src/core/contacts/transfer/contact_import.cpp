@@ -82,6 +82,59 @@ std::string ImportOutcome::Summary() const {
          Text("行");
 }
 
+std::string ImportOutcome::Counts() const {
+  const std::size_t failed = processed - std::min(imported, processed);
+  std::string text = Text("共") + std::to_string(total) + Text("行：成功导入") +
+                     std::to_string(imported) + Text("行，失败") + std::to_string(failed) +
+                     Text("行");
+  if (processed < total) text += Text("，未处理") + std::to_string(total - processed) + Text("行");
+  return text + Text("。");
+}
+
+std::string PhoneToSend(const ImportRow& row) { return Trimmed(row[kPhone]); }
+
+RowCheck CheckRow(const ImportRow& row) {
+  // A row the reader cut is too long whatever its phone field holds.
+  if (RowWasCut(row)) return RowCheck::Unsuitable;
+  if (!IsDigits(PhoneToSend(row))) return RowCheck::BadNumber;
+  if (Unsuitable(row)) return RowCheck::Unsuitable;
+  return RowCheck::Ok;
+}
+
+std::string PreviewSummary(const std::vector<ImportRow>& rows, std::size_t shown) {
+  std::size_t badNumbers = 0, unsuitable = 0;
+  for (const ImportRow& row : rows) {
+    switch (CheckRow(row)) {
+      case RowCheck::BadNumber:
+        ++badNumbers;
+        break;
+      case RowCheck::Unsuitable:
+        ++unsuitable;
+        break;
+      case RowCheck::Ok:
+        break;
+    }
+  }
+  if (rows.empty()) return Text("文件中没有可导入的行。");
+  std::string text = Text("共读取") + std::to_string(rows.size()) + Text("行");
+  if (rows.size() > shown) text += Text("，下面是前") + std::to_string(shown) + Text("行");
+  text += Text("。");
+  if (badNumbers == 0 && unsuitable == 0) return text + Text("没有发现有问题的行。");
+  std::vector<std::string> parts;
+  if (badNumbers > 0)
+    parts.push_back(std::to_string(badNumbers) + Text("行的\"联系人电话\"不规则或为空"));
+  if (unsuitable > 0)
+    parts.push_back(std::to_string(unsuitable) + Text("行内容过长或含有\"|\"、\"#\""));
+  text += parts[0];
+  if (parts.size() > 1) text += Text("，") + parts[1];
+  text += Text("，这些行（标红）不会导入。");
+  if (badNumbers > 0)
+    text += Text(
+        "每行依次为：组名，联系人名称，联系人电话，备注，性别，邮箱地址，家庭住址，"
+        "家庭电话，公司地址，公司电话，公司传真；请检查各列的顺序。");
+  return text;
+}
+
 ContactImport::ContactImport(TFrameTcpSmsGw& gateway, TFrameLocalDataSmsGw& store, std::string isdn)
     : gateway_(gateway), store_(store), isdn_(std::move(isdn)) {}
 
@@ -104,20 +157,17 @@ ImportOutcome ContactImport::Run(const std::vector<ImportRow>& rows, const Progr
 }
 
 bool ContactImport::ImportOne(std::size_t index, const ImportRow& row, ImportOutcome& outcome) {
-  // A row the reader cut is too long whatever its phone field holds.
-  if (RowWasCut(row)) {
-    outcome.unsuitable += RowEntry(index) + Text("、");
-    return true;
+  switch (CheckRow(row)) {
+    case RowCheck::BadNumber:
+      outcome.badNumbers += RowEntry(index) + Text("、");
+      return true;
+    case RowCheck::Unsuitable:
+      outcome.unsuitable += RowEntry(index) + Text("、");
+      return true;
+    case RowCheck::Ok:
+      break;
   }
-  const std::string phone = Trimmed(row[kPhone]);
-  if (!IsDigits(phone)) {
-    outcome.badNumbers += RowEntry(index) + Text("、");
-    return true;
-  }
-  if (Unsuitable(row)) {
-    outcome.unsuitable += RowEntry(index) + Text("、");
-    return true;
-  }
+  const std::string phone = PhoneToSend(row);
   // The member dialog sends "默认" for a subscriber without groups; a row without a group goes
   // to the same group, under the same name on the server and here.
   const std::string groupName = row[kGroupName].empty() ? Text("默认") : row[kGroupName];

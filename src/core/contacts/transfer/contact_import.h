@@ -34,7 +34,25 @@ struct ImportOutcome {
   std::string Report() const;
   // One line for scripts: how many rows were imported of how many.
   std::string Summary() const;
+  // The counts for the user (GBK), shown above the report, also when every row was imported:
+  // "共42行：成功导入40行，失败2行。", with the rows not looked at after a cancel or a lost
+  // connection counted as "未处理".
+  std::string Counts() const;
 };
+
+// What the import makes of a row before anything is sent, tested as the import tests it: a row
+// the reader cut, or with a phone that is not digits after trimming, or too long or holding a
+// separator, is refused; any other row is sent.
+enum class RowCheck { Ok, BadNumber, Unsuitable };
+RowCheck CheckRow(const ImportRow& row);
+
+// The phone as it is sent: blanks and control characters trimmed at both ends.
+std::string PhoneToSend(const ImportRow& row);
+
+// What the preview of the rows read says (GBK): how many rows were read and how many of them are
+// shown, and how many the import will refuse before sending, with the column order to check
+// when a phone is not valid.
+std::string PreviewSummary(const std::vector<ImportRow>& rows, std::size_t shown);
 
 // "男" gives "1", "女" gives "2", anything else "0"; compared exactly.
 std::string SexCode(const std::string& sexText);
