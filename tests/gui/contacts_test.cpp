@@ -349,7 +349,7 @@ class ContactsTest : public QObject {
     QTest::keyClick(box, Qt::Key_Backspace);
     QCOMPARE(state(), int(Tree));
     QVERIFY(!h.clearButton()->isVisible());
-    Shot(h, "tree-search-no-match.png", [&] { QTest::keyClicks(box, QStringLiteral("钱七")); });
+    Shot(h, "tree-search-no-match.png", [&] { box->insert(QStringLiteral("钱七")); });
   }
 
   void searchBoxTakesANumberWithSpacesOrAChineseNameWithoutMovingTheCaret() {
@@ -582,6 +582,11 @@ class ContactsTest : public QObject {
     QVERIFY2(qAbs(menu->pos().y() - below.y()) <= 4,
              qPrintable(QString("menu at %1, node at %2").arg(menu->pos().y()).arg(below.y())));
     QCOMPARE(menu->findChild<QAction*>("MemberDel")->shortcut(), QKeySequence(Qt::Key_Delete));
+    menu->close();
+    // The key itself, where the platform leaves it a key.
+    QTest::keyClick(h.tree(), Qt::Key_Menu);
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(qAbs(menu->pos().y() - below.y()) <= 4);
     menu->close();
 
     Mydmloader::setvalue(kContactisdn, "");

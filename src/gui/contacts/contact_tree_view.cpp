@@ -90,6 +90,9 @@ void ContactTreeView::keyPressEvent(QKeyEvent* event) {
           return;
         }
         break;
+      case Qt::Key_Menu:  // not every platform turns this key into a menu request of its own
+        MenuAtCurrent();
+        return;
       default:
         break;
     }

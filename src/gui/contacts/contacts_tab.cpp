@@ -74,6 +74,9 @@ ContactsTab::ContactsTab(QWidget* parent) : QWidget(parent) {
 
   PanelCheck_ = new QWidget(this);
   PanelCheck_->setObjectName("PanelCheck");
+  // Opaque: without the grid (no match) the tree must not show through.
+  PanelCheck_->setAutoFillBackground(true);
+  PanelCheck_->setBackgroundRole(QPalette::Base);
   hits_ = new ContactHitsModel(this);
   Member_DBGrid_ = new QTableView(PanelCheck_);
   Member_DBGrid_->setObjectName("Member_DBGrid");
