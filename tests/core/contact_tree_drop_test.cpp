@@ -110,7 +110,9 @@ class ContactDropTest : public gwtest::GatewayFixture {
   }
   bool Drop(ContactTreeNode dragged, ContactTreeNode onto) {
     ContactDrop drop(*store, *gw, *window);
-    return drop.Drop(kOwner, tree, dragged, onto);
+    const bool moved = drop.Drop(kOwner, tree, dragged, onto);
+    refusal = FromGbk(drop.refusal());
+    return moved;
   }
 
   static constexpr const char* kContactColumns =
@@ -123,6 +125,7 @@ class ContactDropTest : public gwtest::GatewayFixture {
   std::unique_ptr<TFrameLocalDataSmsGw> store;
   std::unique_ptr<Window> window;
   ContactTree tree;
+  std::string refusal;  // what the last Drop said, in UTF-8
 };
 
 TEST_F(ContactDropTest, MovesTheContactAtTheGatewayThenLocallyAndReloads) {
@@ -151,22 +154,31 @@ TEST_F(ContactDropTest, ARefusedDropOrAFailingGatewayChangesNothing) {
   const ContactTreeNode contact = ContactTreeNode::ContactNode(0, 0);
   const ContactTreeNode other = ContactTreeNode::GroupNode(1);
   EXPECT_TRUE(ContactDrop::Accepts(tree, contact, other));
+  // What the user is told: why, where a move was meant; nothing where a release means none (a
+  // plain click on the contact, letting go over no node).
   struct Refused {
     const char* what;
     ContactTreeNode dragged, over;
+    const char* reason;
   } refused[] = {
-      {"own group", contact, ContactTreeNode::GroupNode(0)},
-      {"a contact node", contact, ContactTreeNode::ContactNode(1, 0)},
-      {"its own node", contact, contact},
-      {"no node", contact, ContactTreeNode{}},
-      {"a group dragged", ContactTreeNode::GroupNode(0), other},
-      {"past the last group", contact, ContactTreeNode::GroupNode(99)},
+      {"own group", contact, ContactTreeNode::GroupNode(0), "联系人已在该组中，没有移动"},
+      {"a contact node", contact, ContactTreeNode::ContactNode(1, 0),
+       "请把联系人拖到另一个组的组名上"},
+      {"a contact of its own group", contact, ContactTreeNode::ContactNode(0, 1),
+       "请把联系人拖到另一个组的组名上"},
+      {"its own node", contact, contact, ""},
+      {"no node", contact, ContactTreeNode{}, ""},
+      {"a group dragged", ContactTreeNode::GroupNode(0), other, ""},
+      {"past the last group", contact, ContactTreeNode::GroupNode(99), ""},
   };
   const std::string local = Local(), server = Server();
   for (const Refused& r : refused) {
     EXPECT_FALSE(ContactDrop::Accepts(tree, r.dragged, r.over)) << r.what;
+    EXPECT_EQ(FromGbk(ContactDrop::Refusal(tree, r.dragged, r.over)), r.reason) << r.what;
     EXPECT_FALSE(Drop(r.dragged, r.over)) << r.what;
+    EXPECT_EQ(refusal, r.reason) << r.what;
   }
+  EXPECT_EQ(ContactDrop::Refusal(tree, contact, other), "");
   EXPECT_TRUE(sim->Requests().empty()) << "a refused drop asks nothing";
   EXPECT_EQ(Server(), server);
 
@@ -174,8 +186,10 @@ TEST_F(ContactDropTest, ARefusedDropOrAFailingGatewayChangesNothing) {
   const std::string sn = tree.Contact(0, 0)[0];
   sim->Sql("DELETE FROM contacts WHERE record_sn = " + sn);
   EXPECT_FALSE(Drop(contact, other));
+  EXPECT_TRUE(refusal.starts_with("服务器拒绝了这次移动（0000")) << refusal;
   sim->SetFault(gwsim::Fault::GarbageBody);
   EXPECT_FALSE(Drop(ContactTreeNode::ContactNode(0, 1), other));
+  EXPECT_NE(refusal, "") << "an unreadable reply is no success either";
   sim->SetFault(gwsim::Fault::None);
   EXPECT_EQ(sim->Requests().size(), 2u);
   EXPECT_EQ(Local(), local);

@@ -59,7 +59,9 @@ struct MenuRig {
   QStringList GroupTexts() {
     QStringList out;
     QAbstractItemModel* model = tab->treeView()->model();
-    for (int g = 0; g < model->rowCount(); ++g) out << model->index(g, 0).data().toString();
+    // The names: the nodes show each with its contact count.
+    for (int g = 0; g < model->rowCount(); ++g)
+      out << model->index(g, 0).data(ContactTreeModel::NameRole).toString();
     return out;
   }
 

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
 #include "app/mydmloader.h"
@@ -150,6 +151,14 @@ struct Harness {
   std::unique_ptr<TFrmMainVedra> w;
 };
 
+// With VEDRA_SCREENSHOTS=DIR: `prepare`, then the window saved there as `name`. Nothing without.
+void Shot(Harness& h, const char* name, const std::function<void()>& prepare) {
+  const QByteArray dir = qgetenv("VEDRA_SCREENSHOTS");
+  if (dir.isEmpty()) return;
+  prepare();
+  h.w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
+}
+
 }  // namespace
 
 class ContactsTest : public QObject {
@@ -160,29 +169,38 @@ class ContactsTest : public QObject {
 
   void treeShowsTheStoredGroupsAndContactsWithTheirImages() {
     Harness h;
-    const QStringList closed = {"家人 [7]", "  13800000002(李四) [0]", "  13800000001(张三) [0]",
-                                "同事 [7]", "  13900000003(王五) [0]", "  13900000004(赵六) [0]",
-                                "空组 [7]"};
+    // A group node shows how many contacts it holds; its name stays the name.
+    const QStringList closed = {
+        "家人 (2) [7]", "  13800000002(李四) [0]", "  13800000001(张三) [0]",
+        "同事 (2) [7]", "  13900000003(王五) [0]", "  13900000004(赵六) [0]",
+        "空组 (0) [7]"};
     QCOMPARE(h.Lines(), closed);
     QVERIFY(!h.tree()->isExpanded(h.group(0)));
     QVERIFY(!h.tree()->rootIsDecorated());
     QCOMPARE(h.tree()->indentation(), 27);
     QCOMPARE(h.tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(h.group(0).data(ContactTreeModel::NameRole).toString(), QStringLiteral("家人"));
 
-    // Opening a group by selecting it shows image 8; selecting another closes it again.
+    // A click opens a group (image 8) and leaves the others as they are; a second one closes it.
     h.Select(h.group(1));
     QVERIFY(h.tree()->isExpanded(h.group(1)));
     QCOMPARE(h.group(1).data(ContactTreeModel::ImageIndexRole).toInt(), 8);
     h.Select(h.group(0));
+    QVERIFY(h.tree()->isExpanded(h.group(1)));
+    QCOMPARE(h.group(1).data(ContactTreeModel::ImageIndexRole).toInt(), 8);
+    QCOMPARE(h.group(0).data(ContactTreeModel::ImageIndexRole).toInt(), 8);
+    h.Select(h.group(1));
     QVERIFY(!h.tree()->isExpanded(h.group(1)));
     QCOMPARE(h.group(1).data(ContactTreeModel::ImageIndexRole).toInt(), 7);
-    QCOMPARE(h.group(0).data(ContactTreeModel::ImageIndexRole).toInt(), 8);
+    h.Select(h.group(2));  // an empty group has nothing to open
+    QVERIFY(!h.tree()->isExpanded(h.group(2)));
 
     // The title bar: a contact closes its group; a group is toggled; an empty group stays.
     h.Select(h.contact(0, 1));
     QTest::mouseClick(h.w->findChild<QWidget*>("RzPanel3"), Qt::LeftButton);
     QVERIFY(!h.tree()->isExpanded(h.group(0)));
     h.Select(h.group(1));
+    QVERIFY(h.tree()->isExpanded(h.group(1)));
     QTest::mouseClick(h.w->findChild<QWidget*>("RzPanel3"), Qt::LeftButton);
     QVERIFY(!h.tree()->isExpanded(h.group(1)));
     QTest::mouseClick(h.w->findChild<QWidget*>("RzPanel3"), Qt::LeftButton);
@@ -285,17 +303,53 @@ class ContactsTest : public QObject {
     h.w->findChild<QAction*>("N41")->trigger();
     QCOMPARE(Harness::NoticeText(), QStringLiteral("请选择有效数据"));
 
-    // The clear button empties the box and goes; leaving the empty box hides the grid.
+    // The clear button empties the box and goes, and the tree is back at once.
     QTest::mouseClick(h.clearButton(), Qt::LeftButton);
     QCOMPARE(box->text(), QString());
     QVERIFY(!h.clearButton()->isVisible());
-    QVERIFY(h.searchPanel()->isVisible());
-    box->setFocus();
-    h.tree()->setFocus();
     QVERIFY(!h.searchPanel()->isVisible());
-    // A click into the box shows the empty grid at once.
+    QVERIFY(h.tree()->isVisible());
+  }
+
+  // Empty box: the tree (a click into the box changes nothing). Text with hits: the grid. Text
+  // without: a line saying so instead of an empty grid. Emptied by the clear button, Esc or
+  // deleting the text: the tree again.
+  void searchPanelShowsTreeGridOrNoMatch() {
+    Harness h;
+    QLineEdit* box = h.searchBox();
+    QLabel* none = h.tab()->noMatchLabel();
+    enum State { Tree, Grid, NoMatch };
+    auto state = [&] {
+      if (!h.searchPanel()->isVisible()) return h.tree()->isVisible() ? Tree : NoMatch + 1;
+      if (h.grid()->isVisible() && !none->isVisible()) return int(Grid);
+      if (!h.grid()->isVisible() && none->isVisible() &&
+          none->text() == QStringLiteral("没有找到匹配的联系人"))
+        return int(NoMatch);
+      return NoMatch + 2;
+    };
+    QCOMPARE(state(), int(Tree));
     QTest::mouseClick(box, Qt::LeftButton);
-    QVERIFY(h.searchPanel()->isVisible());
+    QCOMPARE(state(), int(Tree));
+    QTest::keyClicks(box, "zs");
+    QCOMPARE(state(), int(Grid));
+    QTest::keyClicks(box, "x");
+    QCOMPARE(state(), int(NoMatch));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(state(), int(Grid));
+    QTest::keyClick(box, Qt::Key_Escape);
+    QCOMPARE(box->text(), QString());
+    QCOMPARE(state(), int(Tree));
+    QVERIFY(box->hasFocus());
+    QTest::keyClicks(box, "999");
+    QCOMPARE(state(), int(NoMatch));
+    QTest::mouseClick(h.clearButton(), Qt::LeftButton);
+    QCOMPARE(state(), int(Tree));
+    QTest::keyClicks(box, "1");
+    QCOMPARE(state(), int(Grid));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(state(), int(Tree));
+    QVERIFY(!h.clearButton()->isVisible());
+    Shot(h, "tree-search-no-match.png", [&] { box->insert(QStringLiteral("钱七")); });
   }
 
   void searchBoxTakesANumberWithSpacesOrAChineseNameWithoutMovingTheCaret() {
@@ -333,9 +387,11 @@ class ContactsTest : public QObject {
     h.tab()->TreeView1DragDrop(zhang, h.group(2));
     QCOMPARE(h.sim->Sql("SELECT group_id FROM contacts WHERE record_sn = " + sn)[0][0],
              std::string("3"));
-    QCOMPARE(h.Lines(), (QStringList{"家人 [7]", "  13800000002(李四) [0]", "同事 [7]",
+    // The group it left stays open; it is selected in the group it went to, which opens.
+    QCOMPARE(h.Lines(), (QStringList{"家人 (1) [8]", "  13800000002(李四) [0]", "同事 (2) [7]",
                                      "  13900000003(王五) [0]", "  13900000004(赵六) [0]",
-                                     "空组 [7]", "  13800000001(张三) [0]"}));
+                                     "空组 (1) [8]", "  13800000001(张三) [0]"}));
+    QCOMPARE(h.tab()->SelectedNode(), ContactTreeNode::ContactNode(2, 0));
 
     // With the mouse: press on 王五 and let go over 家人 at once, without a threshold.
     h.Select(h.group(1));
@@ -349,15 +405,35 @@ class ContactsTest : public QObject {
     QTest::mouseMove(h.tree()->viewport(), to);
     QCOMPARE(h.tree()->dropTarget(), QModelIndex(h.group(0)));
     QTest::mouseRelease(h.tree()->viewport(), Qt::LeftButton, {}, to);
-    QCOMPARE(h.Lines().mid(0, 3),
-             (QStringList{"家人 [7]", "  13800000002(李四) [0]", "  13900000003(王五) [0]"}));
+    QCOMPARE(h.Lines().mid(0, 5),
+             (QStringList{"家人 (2) [8]", "  13800000002(李四) [0]", "  13900000003(王五) [0]",
+                          "同事 (1) [8]", "  13900000004(赵六) [0]"}));
+    QCOMPARE(h.tab()->SelectedNode(), ContactTreeNode::ContactNode(0, 1));
+    QCOMPARE(Harness::NoticeText(), QString());
 
-    // The gateway refuses: nothing changes, nothing is said.
+    // Let go over its own group or over a contact: it stays, and the notice says why. A plain
+    // click is no move and says nothing.
+    const QModelIndex li = h.contact(0, 0);
+    QTest::mouseClick(h.tree()->viewport(), Qt::LeftButton, {}, h.tree()->visualRect(li).center());
+    QCOMPARE(Harness::NoticeText(), QString());
+    QTest::mousePress(h.tree()->viewport(), Qt::LeftButton, {}, h.tree()->visualRect(li).center());
+    QTest::mouseRelease(h.tree()->viewport(), Qt::LeftButton, {},
+                        h.tree()->visualRect(h.group(0)).center());
+    QCOMPARE(Harness::NoticeText(), QStringLiteral("联系人已在该组中，没有移动"));
+    DestroyNotice();
+    QTest::mousePress(h.tree()->viewport(), Qt::LeftButton, {}, h.tree()->visualRect(li).center());
+    QTest::mouseRelease(h.tree()->viewport(), Qt::LeftButton, {},
+                        h.tree()->visualRect(h.contact(1, 0)).center());
+    QCOMPARE(Harness::NoticeText(), QStringLiteral("请把联系人拖到另一个组的组名上"));
+    DestroyNotice();
+
+    // The gateway refuses: nothing changes, and the notice says the server refused.
     h.sim->Sql("DELETE FROM contacts WHERE member_isdn = '13900000004'");
     const QStringList before = h.Lines();
     h.tab()->TreeView1DragDrop(h.contact(1, 0), h.group(0));
     QCOMPARE(h.Lines(), before);
-    QCOMPARE(Harness::NoticeText(), QString());
+    QVERIFY2(Harness::NoticeText().startsWith(QStringLiteral("服务器拒绝了这次移动")),
+             qPrintable(Harness::NoticeText()));
   }
 
   void notificationsMirrorAndRebuild() {
@@ -370,7 +446,8 @@ class ContactsTest : public QObject {
     QCOMPARE(h.model()->rowCount(), 3);  // the tree waits for its rebuild
     // 1049 "import" clears and rebuilds.
     Notify(notify::kState, notify::kImport);
-    QCOMPARE(h.Lines().last(), QString("新组 [7]"));
+    QCOMPARE(h.Lines().last(), QString("新组 (0) [7]"));
+    QCOMPARE(h.tab()->SelectedNode(), ContactTreeNode::GroupNode(3));  // what the import brought
     // "contactadd" shows the add-contact form with the number a module handed over, and
     // rebuilds the tree once the form has closed.
     Mydmloader::setvalue("contactisdn", "13700000009");
@@ -411,12 +488,12 @@ class ContactsTest : public QObject {
       modal->findChild<QPushButton*>("RzButtonGroupSubmit")->click();
       return true;
     });
-    QCOMPARE(h.Lines().first(), QString("亲人 [7]"));
+    QCOMPARE(h.Lines().first(), QString("亲人 (2) [8]"));
 
     h.tree()->expand(h.group(0));
     h.Select(h.contact(0, 0));  // 李四, first by name
     trigger("MemberDel", okBox);
-    QCOMPARE(h.Lines().mid(0, 2), (QStringList{"亲人 [7]", "  13800000001(张三) [0]"}));
+    QCOMPARE(h.Lines().mid(0, 2), (QStringList{"亲人 (1) [8]", "  13800000001(张三) [0]"}));
 
     h.Select(h.group(2));  // 空组, without contacts: deleted after the question alone
     trigger("GroupDel", okBox);
@@ -430,8 +507,149 @@ class ContactsTest : public QObject {
       modal->findChild<QPushButton*>("RzButtonGroupSubmit")->click();
       return true;
     });
-    QCOMPARE(h.Lines(), (QStringList{"亲人 [7]", "  13900000003(王五) [0]",
+    QCOMPARE(h.Lines(), (QStringList{"亲人 (3) [8]", "  13900000003(王五) [0]",
                                      "  13800000001(张三) [0]", "  13900000004(赵六) [0]"}));
+    QCOMPARE(h.tab()->SelectedNode(), ContactTreeNode::GroupNode(0));
+  }
+
+  // After a change the tree is built again; what was open stays open and the contact just
+  // changed is selected where the user can see it.
+  void anEditKeepsOpenGroupsAndSelectsTheChangedContact() {
+    Harness h;
+    h.Select(h.group(0));
+    h.Select(h.group(1));  // two groups open
+    h.Select(h.contact(1, 1));
+    QCOMPARE(h.contact(1, 1).data().toString(), QString("13900000004(赵六)"));
+    {
+      modaltest::ModalAnswer answer([](QWidget* form) {
+        if (form->objectName() != "TFormContactMemberEdit") return false;
+        form->findChild<QLineEdit*>("RzEditMemberName")->setText(QStringLiteral("阿六"));
+        form->findChild<QPushButton*>("RzButtonGroupSubmit")->click();
+        return true;
+      });
+      h.w->findChild<QAction*>("MemberEdit")->trigger();
+    }
+    QCOMPARE(h.Lines(),
+             (QStringList{"家人 (2) [8]", "  13800000002(李四) [0]", "  13800000001(张三) [0]",
+                          "同事 (2) [8]", "  13900000004(阿六) [0]", "  13900000003(王五) [0]",
+                          "空组 (0) [7]"}));
+    const QModelIndex edited = h.contact(1, 0);  // first by name now
+    QCOMPARE(h.tree()->selectionModel()->selectedRows(), QModelIndexList{edited});
+    QCOMPARE(h.tree()->currentIndex(), edited);
+    QVERIFY(h.tree()->viewport()->rect().contains(h.tree()->visualRect(edited)));
+
+    // A contact added to a closed group: the group opens to show it, the others stay open.
+    h.Select(h.group(2));
+    {
+      modaltest::ModalAnswer answer([](QWidget* form) {
+        if (form->objectName() != "TFormContactMemberAdd") return false;
+        form->findChild<QLineEdit*>("RzEditMemberName")->setText(QStringLiteral("钱七"));
+        form->findChild<QLineEdit*>("RzEditMemberTel")->setText("13600000007");
+        form->findChild<QPushButton*>("RzButtonGroupSubmit")->click();
+        return true;
+      });
+      h.w->findChild<QAction*>("MemberAdd")->trigger();
+    }
+    QCOMPARE(h.Lines().mid(6), (QStringList{"空组 (1) [8]", "  13600000007(钱七) [0]"}));
+    QVERIFY(h.tree()->isExpanded(h.group(0)) && h.tree()->isExpanded(h.group(1)));
+    QCOMPARE(h.tab()->SelectedNode(), ContactTreeNode::ContactNode(2, 0));
+  }
+
+  // Every command of the tree's menus from the keyboard: the menu key or Shift+F10 opens the menu
+  // at the current node, Enter sends as a double-click does, F2 changes and Delete deletes.
+  void keyboardReachesTheMenusCommands() {
+    Harness h;
+    QMenu* menu = h.tab()->contextMenu();
+    h.tree()->setFocus();
+    QTest::keyClick(h.tree(), Qt::Key_F10, Qt::ShiftModifier);  // nothing selected yet
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(menu->findChild<QAction*>("GroupAdd")->isVisible());
+    menu->close();
+
+    QTest::keyClick(h.tree(), Qt::Key_Home);
+    QTest::keyClick(h.tree(), Qt::Key_Right);  // opens 家人
+    QTest::keyClick(h.tree(), Qt::Key_Down);
+    const QModelIndex li = h.contact(0, 0);
+    QCOMPARE(h.tree()->selectionModel()->selectedRows(), QModelIndexList{li});
+
+    // The menu key arrives as a menu request at the mouse pointer, here far below the node.
+    const QPoint pointer(5, h.tree()->viewport()->height() - 5);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, pointer, h.tree()->mapToGlobal(pointer));
+    QApplication::sendEvent(h.tree(), &key);
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(menu->findChild<QAction*>("MemberEdit")->isVisible());
+    const QPoint below = h.tree()->viewport()->mapToGlobal(h.tree()->visualRect(li).bottomLeft());
+    QVERIFY2(qAbs(menu->pos().y() - below.y()) <= 4,
+             qPrintable(QString("menu at %1, node at %2").arg(menu->pos().y()).arg(below.y())));
+    QCOMPARE(menu->findChild<QAction*>("MemberDel")->shortcut(), QKeySequence(Qt::Key_Delete));
+    menu->close();
+    // The key itself, where the platform leaves it a key.
+    QTest::keyClick(h.tree(), Qt::Key_Menu);
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(qAbs(menu->pos().y() - below.y()) <= 4);
+    menu->close();
+
+    Mydmloader::setvalue(kContactisdn, "");
+    QTest::keyClick(h.tree(), Qt::Key_Return);
+    QCOMPARE(Harness::Contactisdn(), QString("13800000002"));
+
+    auto pressAndAnswer = [&](Qt::Key k, const std::function<void(QWidget*)>& answer) {
+      QString seen;
+      modaltest::ModalAnswer a([&](QWidget* modal) {
+        seen = modal->objectName();
+        answer(modal);
+        return true;
+      });
+      QTest::keyClick(h.tree(), k);
+      return seen;
+    };
+    auto close = [](QWidget* modal) { modal->close(); };
+    QCOMPARE(pressAndAnswer(Qt::Key_F2, close), QString("TFormContactMemberEdit"));
+    // Delete asks first; Cancel keeps the contact.
+    auto cancel = [](QWidget* modal) {
+      qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Cancel)->click();
+    };
+    pressAndAnswer(Qt::Key_Delete, cancel);
+    QCOMPARE(h.model()->rowCount(h.group(0)), 2);
+
+    // On a group, F2 renames it, starting from its name without the count.
+    QTest::keyClick(h.tree(), Qt::Key_Up);
+    QString name;
+    QCOMPARE(pressAndAnswer(Qt::Key_F2,
+                            [&](QWidget* modal) {
+                              name = modal->findChild<QLineEdit*>("RzEditGroupName")->text();
+                              modal->close();
+                            }),
+             QString("TFormContactGroupEdit"));
+    QCOMPARE(name, QStringLiteral("家人"));
+    QTest::keyClick(h.tree(), Qt::Key_End);  // 空组
+    QCOMPARE(h.tab()->SelectedNode(), ContactTreeNode::GroupNode(2));
+    pressAndAnswer(Qt::Key_Delete, [](QWidget* modal) {
+      qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+    });
+    QCOMPARE(h.model()->rowCount(), 2);
+  }
+
+  // Not a test: with VEDRA_SCREENSHOTS=DIR the tree after an edit and the counts of the
+  // simulator's demo subscriber are saved there.
+  void screenshots() {
+    if (qgetenv("VEDRA_SCREENSHOTS").isEmpty()) QSKIP("VEDRA_SCREENSHOTS not set");
+    {
+      Harness h;
+      h.Select(h.group(0));
+      h.Select(h.group(1));
+      h.Select(h.contact(1, 1));
+      modaltest::ModalAnswer answer([](QWidget* form) {
+        if (form->objectName() != "TFormContactMemberEdit") return false;
+        form->findChild<QLineEdit*>("RzEditMemberName")->setText(QStringLiteral("赵小六"));
+        form->findChild<QPushButton*>("RzButtonGroupSubmit")->click();
+        return true;
+      });
+      h.w->findChild<QAction*>("MemberEdit")->trigger();
+      Shot(h, "tree-after-edit.png", [] {});
+    }
+    Harness demo("demo");
+    Shot(demo, "tree-group-count.png", [] {});
   }
 
   // A subscriber without groups adds through "新增联系人(&A)" and gets "默认".
@@ -450,7 +668,7 @@ class ContactsTest : public QObject {
       return true;
     });
     h.w->findChild<QAction*>("N42")->trigger();
-    QCOMPARE(h.Lines(), (QStringList{"默认 [7]", "  13800000001(张三) [0]"}));
+    QCOMPARE(h.Lines(), (QStringList{"默认 (1) [7]", "  13800000001(张三) [0]"}));
   }
 
   // Not a test: with VEDRA_PREVIEW=SECONDS the signed-in window stays on screen that long, with

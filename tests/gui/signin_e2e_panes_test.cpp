@@ -17,7 +17,8 @@ namespace {
 // The group's index in the tree by its name.
 QModelIndex GroupNamed(const Rig& rig, const QString& name) {
   for (int g = 0; g < rig.model()->rowCount(); ++g)
-    if (rig.model()->index(g, 0).data().toString() == name) return rig.model()->index(g, 0);
+    if (rig.model()->index(g, 0).data(ContactTreeModel::NameRole).toString() == name)
+      return rig.model()->index(g, 0);
   return {};
 }
 

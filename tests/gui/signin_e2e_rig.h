@@ -154,7 +154,7 @@ class Rig {
     QStringList lines;
     for (int g = 0; g < model()->rowCount(); ++g) {
       const QModelIndex group = model()->index(g, 0);
-      lines << group.data().toString();
+      lines << group.data(ContactTreeModel::NameRole).toString();  // without the count
       for (int c = 0; c < model()->rowCount(group); ++c)
         lines << "  " + model()->index(c, 0, group).data().toString();
     }

@@ -4,6 +4,7 @@
 
 #include "contacts/imcode.h"
 #include "localdata/local_store.h"
+#include "platform/codec.h"
 
 namespace vedra {
 namespace {
@@ -76,6 +77,12 @@ ContactHits SearchStoredContacts(TFrameLocalDataSmsGw& store, std::string_view o
   if (!contacts) return {};
   std::vector<std::size_t> found = MatchingContacts(*contacts, text);
   return ContactHits(std::move(contacts), std::move(found));
+}
+
+ContactSearchView SearchViewFor(std::string_view text, std::size_t hits) {
+  if (text.empty()) return {};
+  if (hits == 0) return {true, false, Text("没有找到匹配的联系人")};
+  return {true, true, {}};
 }
 
 }  // namespace vedra

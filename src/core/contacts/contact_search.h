@@ -85,4 +85,15 @@ class TFrameLocalDataSmsGw;
 ContactHits SearchStoredContacts(TFrameLocalDataSmsGw& store, std::string_view owner,
                                  std::string_view text);
 
+// What the contacts page shows for the search box's text: the tree while the box holds no text
+// (a click into the box changes nothing); with text the grid of hits, or, when nothing matched, a
+// line saying so in the grid's place.
+struct ContactSearchView {
+  bool showSearch = false;  // the search panel covers the tree
+  bool showGrid = false;
+  std::string message;  // GBK; shown instead of the grid
+  bool operator==(const ContactSearchView&) const = default;
+};
+ContactSearchView SearchViewFor(std::string_view text, std::size_t hits);
+
 }  // namespace vedra

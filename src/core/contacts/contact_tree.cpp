@@ -1,6 +1,8 @@
 #include "contacts/contact_tree.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <unordered_map>
 
 #include "app/notifications.h"
@@ -9,6 +11,7 @@
 #include "localdata/local_store.h"
 #include "localdata/query_records.h"
 #include "localdata/split.h"
+#include "platform/codec.h"
 
 namespace vedra {
 
@@ -121,6 +124,87 @@ std::string ContactNodeText(const ContactRecord& contact) {
 
 std::string ContactNodeNumber(std::string_view nodeText) { return TextBeforeParen(nodeText); }
 
+std::string GroupNodeText(const ContactTreeGroup& group, std::size_t contacts) {
+  return group.group_name + " (" + std::to_string(contacts) + ")";
+}
+
+namespace {
+
+// A contact is the same one across two builds when its record serial is; a record without one
+// (never written by the gateway) is known by its group and number instead.
+std::string ContactKey(const ContactRecord& r) {
+  const std::string& serial = Column(r, 0);
+  if (!serial.empty()) return "#" + serial;
+  return "@" + Column(r, 1) + "|" + Column(r, kMemberIsdnColumn);
+}
+
+}  // namespace
+
+ContactTreeViewState ViewStateAfterRebuild(const ContactTree& before,
+                                           const ContactTreeViewState& shown,
+                                           const ContactTree& after) {
+  ContactTreeViewState state;
+  if (before.GroupCount() == 0) return state;
+
+  std::set<std::string> openIds;
+  for (std::size_t g : shown.open)
+    if (g < before.GroupCount()) openIds.insert(before.Group(g).group_id);
+  std::vector<bool> open(after.GroupCount(), false);
+  for (std::size_t g = 0; g < after.GroupCount(); ++g)
+    open[g] = openIds.count(after.Group(g).group_id) > 0;
+
+  // What the tree held before, to tell what the rebuild brought.
+  std::map<std::string, const ContactRecord*> contactsBefore;
+  std::map<std::string, const std::string*> groupsBefore;  // id -> name
+  for (std::size_t g = 0; g < before.GroupCount(); ++g) {
+    groupsBefore.emplace(before.Group(g).group_id, &before.Group(g).group_name);
+    for (std::size_t c = 0; c < before.ContactCount(g); ++c)
+      contactsBefore.emplace(ContactKey(before.Contact(g, c)), &before.Contact(g, c));
+  }
+  std::vector<ContactTreeNode> changed;
+  for (std::size_t g = 0; g < after.GroupCount(); ++g)
+    for (std::size_t c = 0; c < after.ContactCount(g); ++c) {
+      const ContactRecord& r = after.Contact(g, c);
+      auto was = contactsBefore.find(ContactKey(r));
+      if (was == contactsBefore.end() || *was->second != r)
+        changed.push_back(ContactTreeNode::ContactNode(g, c));
+    }
+
+  auto finish = [&](ContactTreeNode selected) {
+    state.selected = selected;
+    for (std::size_t g = 0; g < open.size(); ++g)
+      if (open[g]) state.open.push_back(g);
+    return state;
+  };
+
+  if (changed.size() == 1) {
+    open[changed.front().group] = true;
+    return finish(changed.front());
+  }
+  if (changed.size() > 1) return finish(ContactTreeNode::GroupNode(changed.front().group));
+  for (std::size_t g = 0; g < after.GroupCount(); ++g) {
+    auto was = groupsBefore.find(after.Group(g).group_id);
+    if (was == groupsBefore.end() || *was->second != after.Group(g).group_name)
+      return finish(ContactTreeNode::GroupNode(g));
+  }
+
+  // Nothing new: the node selected before, where it is now.
+  const ContactTreeNode sel = shown.selected;
+  if (!before.Contains(sel)) return finish({});
+  const std::string groupId = before.Group(sel.group).group_id;
+  std::optional<std::size_t> group;
+  for (std::size_t g = 0; g < after.GroupCount() && !group; ++g)
+    if (after.Group(g).group_id == groupId) group = g;
+  if (sel.kind == ContactTreeNode::Kind::Contact) {
+    const std::string key = ContactKey(before.Contact(sel.group, sel.contact));
+    for (std::size_t g = 0; g < after.GroupCount(); ++g)
+      for (std::size_t c = 0; c < after.ContactCount(g); ++c)
+        if (ContactKey(after.Contact(g, c)) == key)
+          return finish(ContactTreeNode::ContactNode(g, c));
+  }
+  return finish(group ? ContactTreeNode::GroupNode(*group) : ContactTreeNode{});
+}
+
 std::optional<std::string> NodeRecipients(const ContactTree& tree, ContactTreeNode node) {
   if (!tree.Contains(node)) return std::nullopt;
   if (node.kind == ContactTreeNode::Kind::Contact)
@@ -154,9 +238,24 @@ bool ContactDrop::Accepts(const ContactTree& tree, ContactTreeNode dragged, Cont
          over.group != dragged.group;
 }
 
+std::string ContactDrop::Refusal(const ContactTree& tree, ContactTreeNode dragged,
+                                 ContactTreeNode over) {
+  if (Accepts(tree, dragged, over)) return {};
+  if (dragged.kind != ContactTreeNode::Kind::Contact || !tree.Contains(dragged) ||
+      !tree.Contains(over) || over == dragged)
+    return {};
+  if (over.kind == ContactTreeNode::Kind::Contact) return Text("请把联系人拖到另一个组的组名上");
+  return Text("联系人已在该组中，没有移动");
+}
+
 bool ContactDrop::Drop(std::string_view owner, const ContactTree& tree, ContactTreeNode dragged,
                        ContactTreeNode onto) {
-  if (owner.empty() || !Accepts(tree, dragged, onto)) return false;
+  refusal_.clear();
+  if (owner.empty()) return false;
+  if (!Accepts(tree, dragged, onto)) {
+    refusal_ = Refusal(tree, dragged, onto);
+    return false;
+  }
   // The nodes carry their groups' ids, so the contact leaves the group it was dragged from and
   // lands in the one it was dropped on even when two groups share a name.
   // Copies: while the gateway answers, the window keeps handling events and may rebuild the tree.
@@ -172,12 +271,22 @@ bool ContactDrop::Drop(std::string_view owner, const ContactTree& tree, ContactT
   auto found = std::find_if(contacts->begin(), contacts->end(), [&](const ContactRecord& r) {
     return r.size() >= 14 && r[1] == source && r[kMemberIsdnColumn] == number;
   });
-  if (found == contacts->end()) return false;
+  if (found == contacts->end()) {
+    refusal_ = Text("该联系人已不在本地通讯录中，没有移动");
+    return false;
+  }
   const ContactRecord& r = *found;
 
   const ContactDetails details{r[3], r[4], r[5], r[7], r[8], r[9], r[10], r[11], r[12], r[13]};
   const std::vector<std::string> reply = SplitFields(gateway_.EditContact(r[0], target, details));
-  if (reply.empty() || reply[0] != kResultSuccess) return false;
+  if (reply.empty() || reply[0].empty()) {
+    refusal_ = Text("没有收到服务器的应答，联系人没有移动");
+    return false;
+  }
+  if (reply[0] != kResultSuccess) {
+    refusal_ = Text("服务器拒绝了这次移动（") + reply[0] + Text("），联系人仍在原组");
+    return false;
+  }
 
   Notify(notify::kLocalMirror, "ContactGEdit", r[0] + "|" + target + "|");
   window_.ReloadContactTree();

@@ -72,6 +72,33 @@ ContactTree BuildContactTree(TFrameLocalDataSmsGw& store, std::string_view owner
 std::string ContactNodeText(const ContactRecord& contact);
 std::string ContactNodeNumber(std::string_view nodeText);
 
+// A group node's text: the name and, in brackets, how many contacts the group holds, "家人 (6)".
+// Only shown: every command sends, looks up and edits the name itself.
+std::string GroupNodeText(const ContactTreeGroup& group, std::size_t contacts);
+
+// Which groups the view shows open and which node is selected, for one tree: `open` holds group
+// indices in ascending order, `selected` is of kind None when nothing is selected.
+struct ContactTreeViewState {
+  std::vector<std::size_t> open;
+  ContactTreeNode selected;
+  bool operator==(const ContactTreeViewState&) const = default;
+};
+
+// Where the view of `after`, the tree just built again, should stand when it showed `before` as
+// `shown`:
+// - every group open before stays open, found again by its id (names may repeat or change);
+// - one contact that is new or changed (added, edited, moved to another group) is selected and
+//   its group opened;
+// - several new or changed contacts (an import, the contacts of a deleted group moving) select
+//   the group of the first of them in tree order, opening nothing more;
+// - otherwise a new or renamed group is selected;
+// - otherwise the node selected before, found again by record serial or group id; a contact that
+//   is gone leaves its group selected.
+// A first fill (`before` without groups) opens and selects nothing.
+ContactTreeViewState ViewStateAfterRebuild(const ContactTree& before,
+                                           const ContactTreeViewState& shown,
+                                           const ContactTree& after);
+
 // The recipients a double-click or a send action hands over: a contact's number, or for a group
 // "," before each of its contacts' numbers in tree order (empty for a group without contacts).
 // Nothing for no node.
@@ -105,17 +132,24 @@ class ContactDrop {
 
   // Only a contact may be dropped, and only onto a group node that is not its own group's.
   static bool Accepts(const ContactTree& tree, ContactTreeNode dragged, ContactTreeNode over);
+  // Why a contact released over `over` is not moved, in words for the user; empty when it may be
+  // dropped there and when a release there means no move was meant (over the contact itself, over
+  // no node, nothing dragged).
+  static std::string Refusal(const ContactTree& tree, ContactTreeNode dragged,
+                             ContactTreeNode over);
 
   // Moves `dragged` into the group of `onto` for `owner`. True when moved; a refused drop, a
-  // contact no longer in the store and any answer of the gateway but success change nothing and
-  // say nothing.
+  // contact no longer in the store and any answer of the gateway but success change nothing, and
+  // `refusal()` then says why (empty where Refusal is).
   bool Drop(std::string_view owner, const ContactTree& tree, ContactTreeNode dragged,
             ContactTreeNode onto);
+  const std::string& refusal() const { return refusal_; }
 
  private:
   TFrameLocalDataSmsGw& store_;
   TFrameTcpSmsGw& gateway_;
   IContactTreeWindow& window_;
+  std::string refusal_;
 };
 
 }  // namespace vedra

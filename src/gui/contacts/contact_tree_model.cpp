@@ -70,6 +70,9 @@ QVariant ContactTreeModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
+      return group ? Q(GroupNodeText(tree_.Group(node.group), tree_.ContactCount(node.group)))
+                   : Q(ContactNodeText(tree_.Contact(node.group, node.contact)));
+    case NameRole:
       return group ? Q(tree_.Group(node.group).group_name)
                    : Q(ContactNodeText(tree_.Contact(node.group, node.contact)));
     case ImageIndexRole:

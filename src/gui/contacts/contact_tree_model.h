@@ -14,6 +14,8 @@ class ContactTreeModel : public QAbstractItemModel {
  public:
   // The node's image in the tree's image list (0 contact, 7 closed group, 8 open group).
   static constexpr int ImageIndexRole = Qt::UserRole + 1;
+  // A group's name without the contact count its node shows; a contact's node text.
+  static constexpr int NameRole = Qt::UserRole + 2;
 
   explicit ContactTreeModel(QObject* parent = nullptr);
 

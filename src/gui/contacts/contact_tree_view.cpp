@@ -1,5 +1,6 @@
 #include "contacts/contact_tree_view.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +28,8 @@ void ContactTreeView::mousePressEvent(QMouseEvent* event) {
   QTreeView::mousePressEvent(event);
   if (event->button() == Qt::RightButton && at.isValid()) {
     setCurrentIndex(at);
+  } else if (event->button() == Qt::LeftButton && at.isValid() && !at.parent().isValid()) {
+    if (model()->rowCount(at) > 0) setExpanded(at, !isExpanded(at));
   } else if (event->button() == Qt::LeftButton && at.isValid() && at.parent().isValid()) {
     dragged_ = at;
     TrackDrag(event->position().toPoint());
@@ -46,9 +49,13 @@ void ContactTreeView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && dragged_.isValid()) {
     TrackDrag(event->position().toPoint());
     const QPersistentModelIndex dragged = dragged_, onto = over_;
+    const QPersistentModelIndex under = indexAt(event->position().toPoint());
     EndDrag();
     QTreeView::mouseReleaseEvent(event);
-    if (onto.isValid() && dragged.isValid()) emit contactDropped(dragged, onto);
+    if (onto.isValid() && dragged.isValid())
+      emit contactDropped(dragged, onto);
+    else if (dragged.isValid() && under.isValid() && under != dragged)
+      emit dropRefused(dragged, under);
     return;
   }
   QTreeView::mouseReleaseEvent(event);
@@ -64,7 +71,56 @@ void ContactTreeView::keyPressEvent(QKeyEvent* event) {
     EndDrag();
     return;
   }
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (mods == Qt::NoModifier || (mods == Qt::ShiftModifier && event->key() == Qt::Key_F10)) {
+    switch (event->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        emit enterPressed();
+        return;
+      case Qt::Key_Delete:
+        emit deletePressed();
+        return;
+      case Qt::Key_F2:
+        emit renamePressed();
+        return;
+      case Qt::Key_F10:
+        if (mods == Qt::ShiftModifier) {
+          MenuAtCurrent();
+          return;
+        }
+        break;
+      case Qt::Key_Menu:  // not every platform turns this key into a menu request of its own
+        MenuAtCurrent();
+        return;
+      default:
+        break;
+    }
+  }
   QTreeView::keyPressEvent(event);
+}
+
+bool ContactTreeView::event(QEvent* event) {
+  // The context-menu key: the platform reports it as a menu request at the mouse pointer, which
+  // may be anywhere; the menu belongs at the node it acts on.
+  if (event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    MenuAtCurrent();
+    event->accept();
+    return true;
+  }
+  return QTreeView::event(event);
+}
+
+void ContactTreeView::MenuAtCurrent() {
+  const QModelIndex current = currentIndex();
+  QPoint at(8, 0);
+  if (current.isValid()) {
+    scrollTo(current);
+    const QRect r = visualRect(current);
+    at = QPoint(r.left() + 8, r.bottom());
+  }
+  emit customContextMenuRequested(at);
 }
 
 void ContactTreeView::TrackDrag(const QPoint& at) {
@@ -81,20 +137,6 @@ void ContactTreeView::EndDrag() {
   over_ = QPersistentModelIndex();
   viewport()->unsetCursor();
   viewport()->update();
-}
-
-void ContactTreeView::selectionChanged(const QItemSelection& selected,
-                                       const QItemSelection& deselected) {
-  QTreeView::selectionChanged(selected, deselected);
-  // After the selection is made: rows that move under a press would otherwise be selected by
-  // where they were.
-  const QModelIndex current = selected.indexes().value(0);
-  const QModelIndex previous = deselected.indexes().value(0);
-  auto groupOf = [](const QModelIndex& i) { return i.parent().isValid() ? i.parent() : i; };
-  const QModelIndex was = groupOf(previous), now = groupOf(current);
-  if (was.isValid() && current.isValid() && was != now) collapse(was);
-  if (current.isValid() && !current.parent().isValid() && model()->rowCount(current) > 0)
-    expand(current);
 }
 
 void ContactTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,

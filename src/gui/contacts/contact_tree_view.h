@@ -1,8 +1,10 @@
 #pragma once
 // The view of the contacts tree, `TreeView1`. A left press on a contact starts dragging it at
 // once, without a movement threshold; the drag stays inside the tree, so a double-click still
-// arrives as one. A right press selects the node under the mouse. Selecting a node opens it and
-// closes the group of the node that lost the selection.
+// arrives as one. A right press selects the node under the mouse. A left press on a group opens
+// or closes it; any number of groups may be open. From the keyboard: the arrows move and open,
+// Enter does what a double-click does, the context-menu key and Shift+F10 open the menu at the
+// current node, Delete and F2 ask for deleting and changing it.
 #include <QPersistentModelIndex>
 #include <QTreeView>
 #include <functional>
@@ -24,6 +26,12 @@ class ContactTreeView : public QTreeView {
   void contactDropped(const QModelIndex& dragged, const QModelIndex& onto);
   // A double-click anywhere in the tree; what it means depends on the selected node.
   void doubleClickedAnywhere();
+  // Enter, Delete and F2 on the tree.
+  void enterPressed();
+  void deletePressed();
+  void renamePressed();
+  // A contact was let go where it cannot be dropped and a move was plainly meant there.
+  void dropRefused(const QModelIndex& dragged, const QModelIndex& over);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -31,13 +39,15 @@ class ContactTreeView : public QTreeView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+  bool event(QEvent* event) override;
   void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
  private:
   void TrackDrag(const QPoint& at);
   void EndDrag();
+  // The context menu of the current node, below it; the top of the tree without one.
+  void MenuAtCurrent();
 
   QPersistentModelIndex dragged_;
   QPersistentModelIndex over_;

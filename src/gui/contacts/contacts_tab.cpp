@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -73,6 +74,9 @@ ContactsTab::ContactsTab(QWidget* parent) : QWidget(parent) {
 
   PanelCheck_ = new QWidget(this);
   PanelCheck_->setObjectName("PanelCheck");
+  // Opaque: without the grid (no match) the tree must not show through.
+  PanelCheck_->setAutoFillBackground(true);
+  PanelCheck_->setBackgroundRole(QPalette::Base);
   hits_ = new ContactHitsModel(this);
   Member_DBGrid_ = new QTableView(PanelCheck_);
   Member_DBGrid_->setObjectName("Member_DBGrid");
@@ -92,9 +96,16 @@ ContactsTab::ContactsTab(QWidget* parent) : QWidget(parent) {
   Member_DBGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
   Member_DBGrid_->viewport()->installEventFilter(
       new GridEvents(this, [this] { Member_DBGridDblClick(); }));
+  LabelNoMatch_ = new QLabel(PanelCheck_);
+  LabelNoMatch_->setObjectName("LabelNoMatch");
+  LabelNoMatch_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  LabelNoMatch_->setWordWrap(true);
+  LabelNoMatch_->setContentsMargins(8, 16, 8, 8);
+  LabelNoMatch_->hide();
   auto* panelLayout = new QVBoxLayout(PanelCheck_);
   panelLayout->setContentsMargins(0, 0, 0, 0);
   panelLayout->addWidget(Member_DBGrid_);
+  panelLayout->addWidget(LabelNoMatch_, 1);
   PanelCheck_->hide();
 
   gridMenu_ = new QMenu(this);
@@ -119,6 +130,16 @@ ContactsTab::ContactsTab(QWidget* parent) : QWidget(parent) {
     QAction* a = PopupMenuContact_->addAction(text);
     a->setObjectName(name);
   }
+  // The keys the tree answers for these items, shown beside them (and working while the menu is
+  // open). Only one of each pair is visible at a time.
+  for (const auto& [name, key] : {std::pair{"GroupEdit", Qt::Key_F2},
+                                  {"GroupDel", Qt::Key_Delete},
+                                  {"MemberEdit", Qt::Key_F2},
+                                  {"MemberDel", Qt::Key_Delete}}) {
+    QAction* a = PopupMenuContact_->findChild<QAction*>(name);
+    a->setShortcut(QKeySequence(key));
+    a->setShortcutContext(Qt::WidgetShortcut);
+  }
   connect(findChild<QAction*>("GroupSend"), &QAction::triggered, this,
           &ContactsTab::GroupSendClick);
   connect(findChild<QAction*>("MemberSend"), &QAction::triggered, this,
@@ -139,6 +160,17 @@ ContactsTab::ContactsTab(QWidget* parent) : QWidget(parent) {
   connect(TreeView1_, &ContactTreeView::doubleClickedAnywhere, this,
           &ContactsTab::TreeView1DblClick);
   connect(TreeView1_, &ContactTreeView::contactDropped, this, &ContactsTab::TreeView1DragDrop);
+  connect(TreeView1_, &ContactTreeView::dropRefused, this,
+          [this](const QModelIndex& dragged, const QModelIndex& over) {
+            const std::string why =
+                ContactDrop::Refusal(model_->tree(), model_->Node(dragged), model_->Node(over));
+            if (!why.empty()) ShowNotice(Q(why));
+          });
+  connect(TreeView1_, &ContactTreeView::enterPressed, this, &ContactsTab::TreeView1DblClick);
+  connect(TreeView1_, &ContactTreeView::deletePressed, this,
+          [this] { TriggerForSelected("GroupDel", "MemberDel"); });
+  connect(TreeView1_, &ContactTreeView::renamePressed, this,
+          [this] { TriggerForSelected("GroupEdit", "MemberEdit"); });
   connect(TreeView1_, &QTreeView::expanded, this, &ContactsTab::TreeView1Expanded);
   connect(TreeView1_, &QTreeView::collapsed, this, &ContactsTab::TreeView1Collapsed);
   connect(TreeView1_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -166,13 +198,53 @@ void ContactsTab::ReloadContactTree() {
     model_->Clear();
     return;
   }
-  model_->SetTree(BuildContactTree(*store, Mydmloader::g(gv::kIsdn)));
+  ContactTree before = beforeClear_ ? std::move(beforeClear_->first) : model_->tree();
+  const ContactTreeViewState shown = beforeClear_ ? beforeClear_->second : CurrentViewState();
+  beforeClear_.reset();
+  ContactTree after = BuildContactTree(*store, Mydmloader::g(gv::kIsdn));
+  const ContactTreeViewState state = ViewStateAfterRebuild(before, shown, after);
+  model_->SetTree(std::move(after));
+  ApplyViewState(state);
 }
 
-void ContactsTab::ClearContactTree() { model_->Clear(); }
+void ContactsTab::ClearContactTree() {
+  if (model_->tree().GroupCount() > 0) beforeClear_.emplace(model_->tree(), CurrentViewState());
+  model_->Clear();
+}
 
 void ContactsTab::CollapseTree() {
   for (int row = 0; row < model_->rowCount(); ++row) TreeView1_->collapse(model_->index(row, 0));
+  TreeView1_->selectionModel()->clear();
+}
+
+ContactTreeViewState ContactsTab::CurrentViewState() const {
+  ContactTreeViewState state;
+  for (int g = 0; g < model_->rowCount(); ++g)
+    if (TreeView1_->isExpanded(model_->index(g, 0))) state.open.push_back(std::size_t(g));
+  state.selected = SelectedNode();
+  return state;
+}
+
+void ContactsTab::ApplyViewState(const ContactTreeViewState& state) {
+  for (std::size_t g : state.open) {
+    const QModelIndex group = model_->IndexOf(ContactTreeNode::GroupNode(g));
+    if (model_->rowCount(group) > 0) TreeView1_->expand(group);
+  }
+  const QModelIndex selected = model_->IndexOf(state.selected);
+  if (!selected.isValid()) return;
+  TreeView1_->selectionModel()->setCurrentIndex(
+      selected, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  TreeView1_->scrollTo(selected);
+}
+
+void ContactsTab::TriggerForSelected(const char* groupItem, const char* memberItem) {
+  const ContactTreeNode::Kind kind = SelectedNode().kind;
+  const char* item = kind == ContactTreeNode::Kind::Contact ? memberItem
+                     : kind == ContactTreeNode::Kind::Group ? groupItem
+                                                            : nullptr;
+  if (!item) return;
+  PopupMenuContactPopup();
+  if (QAction* a = PopupMenuContact_->findChild<QAction*>(item); a && a->isVisible()) a->trigger();
 }
 
 ContactTreeNode ContactsTab::SelectedNode() const {
@@ -232,14 +304,21 @@ void ContactsTab::TreeView1DragDrop(const QModelIndex& dragged, const QModelInde
   auto* gateway = Mydmloader::m<TFrameTcpSmsGw>(names::kFrameTcpSmsGw);
   if (!store || !gateway) return;
   ContactDrop drop(*store, *gateway, *this);
-  drop.Drop(Mydmloader::g(gv::kIsdn), model_->tree(), model_->Node(dragged), model_->Node(onto));
+  if (!drop.Drop(Mydmloader::g(gv::kIsdn), model_->tree(), model_->Node(dragged),
+                 model_->Node(onto)) &&
+      !drop.refusal().empty())
+    ShowNotice(Q(drop.refusal()));
 }
 
 // --- the search ---------------------------------------------------------------------------
 
-void ContactsTab::ShowSearchPanel() {
-  PanelCheck_->show();
-  PanelCheck_->raise();
+void ContactsTab::ShowSearchView(const QString& text) {
+  const ContactSearchView view = SearchViewFor(G(text), std::size_t(hits_->rowCount()));
+  Member_DBGrid_->setVisible(view.showGrid);
+  LabelNoMatch_->setText(Q(view.message));
+  LabelNoMatch_->setVisible(!view.message.empty());
+  PanelCheck_->setVisible(view.showSearch);
+  if (view.showSearch) PanelCheck_->raise();
 }
 
 void ContactsTab::SearchContacts(const QString& text) {
@@ -254,14 +333,15 @@ void ContactsTab::SearchContacts(const QString& text) {
 }
 
 void ContactsTab::CheckIsdnClick() {
-  // The hint is no text of the box, so a click keeps what the user has typed.
-  ShowSearchPanel();
+  // The hint is no text of the box, so a click keeps what the user has typed; an empty box keeps
+  // the tree until something is typed.
+  if (search_) ShowSearchView(search_->edit()->text());
 }
 
 void ContactsTab::CheckIsdnChange(const QString& text) {
-  emit pageWanted();
-  ShowSearchPanel();
+  if (!text.isEmpty()) emit pageWanted();
   SearchContacts(text);
+  ShowSearchView(text);
   if (search_) search_->clearButton()->setVisible(!text.isEmpty());
 }
 

@@ -4,10 +4,13 @@
 // the grid `Member_DBGrid`, which covers the tree while a search is shown. The search box sits in
 // the header; it is attached here so that its events reach these handlers.
 #include <QWidget>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "contacts/contact_tree.h"
 
+class QLabel;
 class QMenu;
 class QPushButton;
 class QTableView;
@@ -32,11 +35,16 @@ class ContactsTab : public QWidget, public IContactTreeWindow {
   ContactHitsModel* hitsModel() const { return hits_; }
   QWidget* searchPanel() const { return PanelCheck_; }
   QMenu* contextMenu() const { return PopupMenuContact_; }
+  // Shown in the grid's place when a search finds nothing.
+  QLabel* noMatchLabel() const { return LabelNoMatch_; }
 
-  // Builds the tree again from the local store, for the signed-in number in "isdn".
+  // Builds the tree again from the local store, for the signed-in number in "isdn". The groups
+  // open before stay open, and what the rebuild brought (the contact or group just added, changed
+  // or moved) is selected and scrolled to.
   void ReloadContactTree() override;
+  // Empties the tree; the next rebuild still knows what was open and selected before.
   void ClearContactTree();
-  // Closes every group.
+  // Closes every group and selects nothing.
   void CollapseTree();
   // Refills the search grid; an empty text leaves it empty.
   void SearchContacts(const QString& text);
@@ -66,7 +74,13 @@ class ContactsTab : public QWidget, public IContactTreeWindow {
   ContactTreeNode SelectedNode() const;
 
  private:
-  void ShowSearchPanel();
+  // The tree, the grid or the no-match line, for the box's text and the hits found for it.
+  void ShowSearchView(const QString& text);
+  ContactTreeViewState CurrentViewState() const;
+  void ApplyViewState(const ContactTreeViewState& state);
+  // The tree's menu item `groupItem` for a selected group, `memberItem` for a selected contact,
+  // as the menu would offer it.
+  void TriggerForSelected(const char* groupItem, const char* memberItem);
   // Hands `recipients` to the new-message function in "Contactisdn" and asks for its window.
   static void OpenNewMessage(const std::string& recipients);
 
@@ -75,10 +89,13 @@ class ContactsTab : public QWidget, public IContactTreeWindow {
   QPushButton* RzPanel3_;
   QWidget* PanelCheck_;
   QTableView* Member_DBGrid_;
+  QLabel* LabelNoMatch_;
   ContactHitsModel* hits_;
   QMenu* PopupMenuContact_;
   QMenu* gridMenu_;
   ContactSearchBox* search_ = nullptr;
+  // The tree as it was before ClearContactTree, for the rebuild that follows.
+  std::optional<std::pair<ContactTree, ContactTreeViewState>> beforeClear_;
 };
 
 }  // namespace vedra

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -52,6 +53,12 @@ bool ContactSearchBox::eventFilter(QObject* watched, QEvent* event) {
   if (watched == CheckIsdn_) {
     if (event->type() == QEvent::MouseButtonPress) emit clicked();
     if (event->type() == QEvent::FocusOut) emit exited();
+    // Esc empties the box, which brings the tree back; in an empty box it is left to others.
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !CheckIsdn_->text().isEmpty()) {
+      CheckIsdn_->clear();
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }
