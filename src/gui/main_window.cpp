@@ -334,10 +334,7 @@ void TFrmMainVedra::N5Click() { controller_.RequestExit(*this); }
 void TFrmMainVedra::I1Click() {
   auto* wizard = Mydmloader::m<TFormImportVedra>(names::kFormImportVedra);
   if (!wizard) return;
-  QPalette pal = wizard->palette();
-  pal.setColor(QPalette::Window, palette().color(QPalette::Window));
-  wizard->setPalette(pal);
-  wizard->setAutoFillBackground(true);
+  PaintWithColour(wizard, palette().color(QPalette::Window));
   wizard->exec();
 }
 

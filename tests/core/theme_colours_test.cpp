@@ -49,6 +49,9 @@ TEST(ThemeContrast, EveryColourDrawnOnTheThemeReads) {
       EXPECT_GT(c.error.red, c.error.green) << Name(c.error);
       EXPECT_EQ(c.error.green, c.error.blue) << Name(c.error);
     }
+    // The tree header: the theme's hue on a pale tint of the theme.
+    const Rgb tint = vedra::MixColours(bg, {255, 255, 255}, 0.75);
+    EXPECT_GE(ContrastRatio(vedra::ReadableShade(bg, tint), tint), 4.5);
     // Text is black or white.
     EXPECT_TRUE(Name(c.text) == "0,0,0" || Name(c.text) == "255,255,255") << Name(c.text);
   }

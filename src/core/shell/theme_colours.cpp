@@ -46,6 +46,13 @@ double ContrastRatio(const Rgb& a, const Rgb& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+Rgb ReadableShade(const Rgb& hue, const Rgb& background, double wanted) {
+  const bool darkText = ContrastRatio(kBlack, background) >= ContrastRatio(kWhite, background);
+  return FirstReadable(hue, darkText ? kBlack : kWhite, background, wanted);
+}
+
+Rgb MixColours(const Rgb& from, const Rgb& to, double t) { return Mix(from, to, t); }
+
 ThemeTextColours TextColoursFor(const Rgb& background) {
   // Black and white cannot both fall short: at the luminance where they read equally well
   // (about 0.18) each has about 4.58:1.

@@ -22,4 +22,10 @@ struct ThemeTextColours {
 };
 ThemeTextColours TextColoursFor(const Rgb& background);
 
+// `hue` darkened (or, on a dark background, lightened) just enough to reach `wanted` contrast on
+// `background`: text in the theme's hue on a pale tint of it, such as the contact tree's header.
+Rgb ReadableShade(const Rgb& hue, const Rgb& background, double wanted = kMinimumTextContrast);
+// `from` moved the fraction `t` (0..1) of the way to `to`.
+Rgb MixColours(const Rgb& from, const Rgb& to, double t);
+
 }  // namespace vedra

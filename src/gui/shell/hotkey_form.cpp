@@ -13,6 +13,7 @@
 #include "gbk.h"
 #include "riser_window.h"
 #include "shell/hotkey_value.h"
+#include "shell/theme_widgets.h"
 
 namespace vedra {
 
@@ -60,7 +61,7 @@ TFormHotKeySet::TFormHotKeySet(Apply apply, const QString& unavailableReason, QW
   layout->addWidget(warning);
   LabelError = new QLabel(this);
   LabelError->setObjectName("LabelError");
-  LabelError->setStyleSheet("color: red;");
+  MarkThemeText(LabelError, ThemeText::Error);
   LabelError->setWordWrap(true);
   layout->addWidget(LabelError);
   if (!unavailableReason.isEmpty()) {
