@@ -24,6 +24,7 @@
 #include "main_window.h"
 #include "riser_window.h"
 #include "shell/change_colour_form.h"
+#include "shell/group_bar.h"
 #include "shell/header_panel.h"
 #include "shell/shell_behaviour.h"
 #include "shell/theme_colours.h"
@@ -110,6 +111,9 @@ class ThemeTest : public QObject {
 
     QString lastSearch = search->styleSheet();
     QString lastHeader = treeHeader->styleSheet();
+    auto* groupBar = pane->findChild<GroupBar*>();
+    QVERIFY(groupBar);
+    QString lastBar = groupBar->styleSheet();
     for (const QColor& theme : {kChocolate, kDarkRed, QColor(0, 0, 255), kOrange}) {
       SetTheme(theme);
       QCOMPARE(BackgroundOf(main_.get()), theme);
@@ -126,8 +130,12 @@ class ThemeTest : public QObject {
       QVERIFY(treeHeader->styleSheet() != lastHeader);
       lastSearch = search->styleSheet();
       lastHeader = treeHeader->styleSheet();
+      QVERIFY(groupBar->styleSheet() != lastBar);
+      lastBar = groupBar->styleSheet();
       // The notice: its text reads, and its bottom edge is painted in the theme colour.
       QCOMPARE(TextOf(noticeText), ToQColor(want.text));
+      Screenshot(main_.get(), qPrintable("colour-main-" + theme.name().mid(1) + ".png"));
+      Screenshot(notice, qPrintable("colour-notice-" + theme.name().mid(1) + ".png"));
       const QImage shot = notice->grab().toImage();
       QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() - 3), theme);
     }

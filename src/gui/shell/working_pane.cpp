@@ -143,6 +143,7 @@ void WorkingPane::SetTabColour(const QColor& colour) {
           .arg(colour.name(), hover.name()));
   // The contact tree's header and the envelope of the functions tab take the theme's hue too.
   contacts_->SetColour(colour);
+  for (GroupBar* bar : findChildren<GroupBar*>()) bar->SetColour(colour);
   constexpr int kFunctionsTab = 1;
   if (pgcPreview_->count() > kFunctionsTab)
     pgcPreview_->setTabIcon(
