@@ -177,11 +177,7 @@ void TFrmMainVedra::BuildTray() {
 void TFrmMainVedra::ApplyLoginLayout() {
   setFixedSize(kMainWindowWidth, kMainWindowHeight);
   setWindowTitle(QStringLiteral("用户登录"));
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(kDefaultThemeColour.red, kDefaultThemeColour.green,
-                                        kDefaultThemeColour.blue));
-  setPalette(pal);
-  setAutoFillBackground(true);
+  PaintWithColour(this, kDefaultThemeColour);  // with the text colour that reads on it
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
   login_->show();
