@@ -177,11 +177,7 @@ void TFrmMainVedra::BuildTray() {
 void TFrmMainVedra::ApplyLoginLayout() {
   setFixedSize(kMainWindowWidth, kMainWindowHeight);
   setWindowTitle(QStringLiteral("用户登录"));
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(kDefaultThemeColour.red, kDefaultThemeColour.green,
-                                        kDefaultThemeColour.blue));
-  setPalette(pal);
-  setAutoFillBackground(true);
+  PaintWithColour(this, kDefaultThemeColour);  // with the text colour that reads on it
   if (QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
   login_->show();
@@ -334,10 +330,7 @@ void TFrmMainVedra::N5Click() { controller_.RequestExit(*this); }
 void TFrmMainVedra::I1Click() {
   auto* wizard = Mydmloader::m<TFormImportVedra>(names::kFormImportVedra);
   if (!wizard) return;
-  QPalette pal = wizard->palette();
-  pal.setColor(QPalette::Window, palette().color(QPalette::Window));
-  wizard->setPalette(pal);
-  wizard->setAutoFillBackground(true);
+  PaintWithColour(wizard, palette().color(QPalette::Window));
   wizard->exec();
 }
 

@@ -13,11 +13,15 @@
 #include <QTimer>
 
 #include "platform/codec.h"
+#include "shell/theme_widgets.h"
 
 namespace vedra {
 namespace {
 
-const QColor kTheme(240, 131, 0);
+QColor& ThemeColour() {
+  static QColor colour = ToQColor(kDefaultThemeColour);
+  return colour;
+}
 
 QPointer<TfrmRiser>& Current() {
   static QPointer<TfrmRiser> notice;
@@ -80,15 +84,7 @@ TfrmRiser::TfrmRiser(QWidget* parent)
   font.setFamilies({"WenQuanYi Zen Hei", "Noto Sans CJK SC", "Source Han Sans SC"});
   font.setPixelSize(14);
   lblMessage_->setFont(font);
-  QPalette palette = lblMessage_->palette();
-  palette.setColor(QPalette::WindowText, Qt::white);
-  lblMessage_->setPalette(palette);
-  // A faint shadow keeps white text legible on the lighter top of the gradient.
-  auto* shadow = new QGraphicsDropShadowEffect(lblMessage_);
-  shadow->setOffset(1, 1);
-  shadow->setBlurRadius(2);
-  shadow->setColor(QColor(110, 55, 0, 150));
-  lblMessage_->setGraphicsEffect(shadow);
+  SetColour(ThemeColour());
 
   timer1_->setObjectName("Timer1");
   timer1_->setInterval(10);
@@ -97,6 +93,26 @@ TfrmRiser::TfrmRiser(QWidget* parent)
   timer2_->setInterval(5000);
   timer2_->setSingleShot(true);
   connect(timer2_, &QTimer::timeout, this, &TfrmRiser::Timer2Timer);
+}
+
+void TfrmRiser::SetColour(const QColor& colour) {
+  colour_ = colour;
+  // The text in the colour that reads on the theme (black on the default orange, where white
+  // had 2.6:1), with a faint halo of the opposite tone over the gradient's ends.
+  const QColor text = ToQColor(TextColoursFor(colour).text);
+  QPalette palette = lblMessage_->palette();
+  palette.setColor(QPalette::WindowText, text);
+  lblMessage_->setPalette(palette);
+  auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(lblMessage_->graphicsEffect());
+  if (!shadow) {
+    shadow = new QGraphicsDropShadowEffect(lblMessage_);
+    shadow->setOffset(1, 1);
+    shadow->setBlurRadius(2);
+    lblMessage_->setGraphicsEffect(shadow);
+  }
+  const bool darkText = text.lightness() < 128;
+  shadow->setColor(darkText ? QColor(255, 255, 255, 80) : QColor(0, 0, 0, 120));
+  update();
 }
 
 void TfrmRiser::Slide(const QString& text) {
@@ -137,14 +153,15 @@ void TfrmRiser::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QLinearGradient fill(0, 0, 0, height());
-  fill.setColorAt(0.0, kTheme.lighter(118));
-  fill.setColorAt(0.35, kTheme);
-  fill.setColorAt(1.0, kTheme.darker(120));
+  // A gradient from the theme colour away from the text colour: the text reads all over it.
+  fill.setColorAt(0.0, ShadeAwayFromText(colour_, 0.15));
+  fill.setColorAt(0.35, ShadeAwayFromText(colour_, 0.05));
+  fill.setColorAt(1.0, colour_);
   p.fillRect(rect(), fill);
   // A soft highlight inside a darker frame keeps the edge visible on any background.
   p.setPen(QColor(255, 255, 255, 90));
   p.drawRect(r.adjusted(1, 1, -1, -1));
-  p.setPen(kTheme.darker(150));
+  p.setPen(colour_.darker(150));
   p.drawRect(r);
 }
 
@@ -184,6 +201,11 @@ void DestroyNotice() {
 }
 
 TfrmRiser* CurrentNotice() { return Current().data(); }
+
+void SetNoticeColour(const QColor& colour) {
+  ThemeColour() = colour;
+  if (TfrmRiser* notice = Current().data()) notice->SetColour(colour);
+}
 
 void SetNotificationAreaProvider(std::function<QRect()> provider) {
   Provider() = std::move(provider);

@@ -1,6 +1,7 @@
 #pragma once
 // The slide-up notice window: short results of the whole program appear in it next to the
 // notification area, rest five seconds and go away by themselves, or at once on a click.
+#include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -25,6 +26,8 @@ class TfrmRiser : public QWidget {
 
   // Shows `text` and slides in from the start position, wherever the window is now.
   void Slide(const QString& text);
+  // The background and the text follow the theme colour.
+  void SetColour(const QColor& colour);
 
  public slots:
   void Timer1Timer();
@@ -36,6 +39,7 @@ class TfrmRiser : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  QColor colour_;
   QLabel* imgIcon_;
   QLabel* lblMessage_;
   QTimer* timer1_;
@@ -53,6 +57,9 @@ void ShowNotice(const QString& text);
 void ShowNotice(const std::string& gbk);
 // Say which encoding a literal is in: QString (UTF-8 source) or std::string (GBK bytes).
 void ShowNotice(const char*) = delete;
+
+// The theme colour of notices shown from now on and of the one on screen.
+void SetNoticeColour(const QColor& colour);
 
 // Removes a remaining notice window at once and forgets the notification-area provider; for the
 // main window's destruction.

@@ -367,7 +367,7 @@ class MainWindowTest : public QObject {
       QVERIFY2(w.findChild<QWidget*>(name) && w.findChild<QWidget*>(name)->isVisible(), name);
     const QColor blue(0, 0, 255);
     QVERIFY(w.findChild<QTabWidget*>("pgcPreview")->styleSheet().contains(blue.name()));
-    QVERIFY(w.findChild<QWidget*>("RzPanel2")->styleSheet().contains(blue.lighter(110).name()));
+    QVERIFY(w.findChild<QWidget*>("RzPanel2")->styleSheet().contains(blue.name()));
     QCOMPARE(w.findChild<QWidget*>("pan_left")->palette().color(QPalette::Window), blue);
   }
 

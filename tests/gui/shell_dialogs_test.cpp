@@ -58,7 +58,9 @@ class ShellDialogsTest : public QObject {
  private slots:
   void colourDialogRecoloursLiveAndRejectsLargeValues() {
     std::vector<std::string> sent;
-    TFormChangeColor form(nullptr, [&](const std::string& v) { sent.push_back(v); });
+    // Opened while the theme is black, the bars start at 0.
+    TFormChangeColor form(
+        nullptr, [&](const std::string& v) { sent.push_back(v); }, QColor(0, 0, 0));
     auto* red = form.findChild<QSlider*>("RzTrackBarRed");
     auto* green = form.findChild<QSlider*>("RzTrackBarGreen");
     auto* editRed = form.findChild<QLineEdit*>("EditRed");

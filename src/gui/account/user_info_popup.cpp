@@ -15,6 +15,7 @@
 
 #include "app/notifications.h"
 #include "gbk.h"
+#include "shell/theme_widgets.h"
 
 namespace vedra {
 namespace {
@@ -161,9 +162,8 @@ bool UserPopupHover::eventFilter(QObject* watched, QEvent* event) {
 void UserPopupHover::TimerUserInfoTimer() {
   if (!popup_) {
     popup_ = new TFormUserInfo(info_());
-    QPalette pal = popup_->palette();  // in the main window's colour, like every shell window
-    pal.setColor(QPalette::Window, area_->window()->palette().color(QPalette::Window));
-    popup_->setPalette(pal);
+    // In the main window's colour, like every shell window, with text that reads on it.
+    PaintWithColour(popup_, area_->window()->palette().color(QPalette::Window));
     if (probe_) popup_->SetPointerProbe([this, p = popup_.data()] { return probe_(p); });
   } else {
     popup_->StopClosing();

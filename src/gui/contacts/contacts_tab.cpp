@@ -23,6 +23,7 @@
 #include "gbk.h"
 #include "localdata/local_store.h"
 #include "riser_window.h"
+#include "shell/theme_widgets.h"
 
 namespace vedra {
 
@@ -59,10 +60,7 @@ ContactsTab::ContactsTab(QWidget* parent) : QWidget(parent) {
   RzPanel3_->setFlat(true);
   RzPanel3_->setCursor(Qt::PointingHandCursor);
   RzPanel3_->setFocusPolicy(Qt::NoFocus);
-  RzPanel3_->setStyleSheet(
-      "#RzPanel3 { text-align: left; padding: 4px 8px; font-weight: bold; color: #5a3a10;"
-      " border: none; border-bottom: 1px solid #e0b070;"
-      " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fff6e8, stop:1 #fde2bb); }");
+  SetColour(ToQColor(kDefaultThemeColour));
 
   model_ = new ContactTreeModel(this);
   TreeView1_ = new ContactTreeView(this);
@@ -180,6 +178,22 @@ ContactsTab::ContactsTab(QWidget* parent) : QWidget(parent) {
   connect(Member_DBGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     gridMenu_->popup(Member_DBGrid_->viewport()->mapToGlobal(at));
   });
+}
+
+void ContactsTab::SetColour(const QColor& theme) {
+  const Rgb hue = ToRgb(theme);
+  const Rgb white{255, 255, 255};
+  const Rgb top = MixColours(hue, white, 0.9);
+  const Rgb bottom = MixColours(hue, white, 0.75);
+  // The text reads on the darker end of the gradient, and so on all of it.
+  RzPanel3_->setStyleSheet(
+      QStringLiteral(
+          "#RzPanel3 { text-align: left; padding: 4px 8px; font-weight: bold;"
+          " color: %1; border: none; border-bottom: 1px solid %2;"
+          " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %3, stop:1 %4); }")
+          .arg(ToQColor(ReadableShade(MixColours(hue, {0, 0, 0}, 0.5), bottom)).name(),
+               ToQColor(MixColours(hue, white, 0.45)).name(), ToQColor(top).name(),
+               ToQColor(bottom).name()));
 }
 
 void ContactsTab::AttachSearchBox(ContactSearchBox* box) {

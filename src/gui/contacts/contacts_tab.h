@@ -28,6 +28,8 @@ class ContactsTab : public QWidget, public IContactTreeWindow {
   explicit ContactsTab(QWidget* parent = nullptr);
 
   void AttachSearchBox(ContactSearchBox* box);
+  // The header above the tree is a pale tint of the theme colour.
+  void SetColour(const QColor& theme);
 
   ContactTreeView* treeView() const { return TreeView1_; }
   ContactTreeModel* treeModel() const { return model_; }

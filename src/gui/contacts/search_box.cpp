@@ -7,15 +7,21 @@
 #include <QToolButton>
 
 #include "shell/pictures.h"
+#include "shell/theme_widgets.h"
 
 namespace vedra {
+
+void ContactSearchBox::SetColour(const QColor& theme) {
+  // The theme's hue, dark enough to stand out from the white field and the header.
+  setStyleSheet(QStringLiteral("#Panel1 { background: white; border: 1px solid %1; "
+                               "border-radius: 3px; }")
+                    .arg(ToQColor(TextColoursFor(theme).accent).name()));
+}
 
 ContactSearchBox::ContactSearchBox(QWidget* parent) : QWidget(parent) {
   setObjectName("Panel1");
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(
-      "#Panel1 { background: white; border: 1px solid rgb(200, 120, 20); "
-      "border-radius: 3px; }");
+  SetColour(ToQColor(kDefaultThemeColour));
   CheckIsdn_ = new QLineEdit(this);
   CheckIsdn_->setObjectName("CheckIsdn");
   CheckIsdn_->setFrame(false);

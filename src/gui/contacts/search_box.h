@@ -20,6 +20,8 @@ class ContactSearchBox : public QWidget {
 
   QLineEdit* edit() const { return CheckIsdn_; }
   QToolButton* clearButton() const { return btn_msg_; }
+  // The border follows the theme colour.
+  void SetColour(const QColor& theme);
 
  signals:
   void clicked();

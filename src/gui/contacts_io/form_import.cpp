@@ -31,6 +31,7 @@
 #include "gbk.h"
 #include "localdata/local_store.h"
 #include "riser_window.h"
+#include "shell/theme_widgets.h"
 
 // The templates are compiled into the static GUI library, whose resources are registered
 // explicitly (outside any namespace, as the macro requires).
@@ -332,13 +333,7 @@ void TFormImportVedra::BuildLayout() {
       RzPanelFile);
   hint->setObjectName("LabelImportHint");
   hint->setWordWrap(true);
-  // A note: the text colour toned down, which stays readable on the theme colour (the disabled
-  // grey it had was not, on orange).
-  QPalette muted = hint->palette();
-  QColor note = muted.color(QPalette::WindowText);
-  note.setAlpha(170);
-  muted.setColor(QPalette::WindowText, note);
-  hint->setPalette(muted);
+  MarkThemeText(hint, ThemeText::Hint);  // toned down, as far as the theme colour allows
   step2->addWidget(hint);
   step2->addStretch();
   root->addWidget(RzPanelFile, 1);

@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "gbk.h"
+#include "shell/theme_widgets.h"
 
 namespace vedra {
 
@@ -33,10 +34,7 @@ void ShellDialog::showEvent(QShowEvent* event) {
 
 void TakeMainWindowLook(QWidget* dialog, QWidget* mainWindow) {
   if (!mainWindow) return;
-  QPalette pal = dialog->palette();
-  pal.setColor(QPalette::Window, mainWindow->palette().color(QPalette::Window));
-  dialog->setPalette(pal);
-  dialog->setAutoFillBackground(true);
+  PaintWithColour(dialog, mainWindow->palette().color(QPalette::Window));
   dialog->adjustSize();
   QRect frame = dialog->frameGeometry();
   frame.moveCenter(mainWindow->frameGeometry().center());
@@ -51,9 +49,7 @@ void TakeMainWindowLook(QWidget* dialog, QWidget* mainWindow) {
 QLabel* MakeErrorLabel(QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName("LabelError");
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, Qt::red);
-  label->setPalette(pal);
+  MarkThemeText(label, ThemeText::Error);  // a red that reads on the dialog's theme colour
   label->setWordWrap(true);
   return label;
 }

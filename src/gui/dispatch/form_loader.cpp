@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "shell/theme_widgets.h"
+
 namespace vedra {
 
 TFormLoader::TFormLoader() : QWidget(nullptr, Qt::Window) {
@@ -37,13 +39,7 @@ void TFormLoader::ReleaseFrame() {
   frame_ = nullptr;
 }
 
-void TFormLoader::SetColour(const QColor& colour) {
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, colour);
-  setPalette(pal);
-  setAutoFillBackground(true);
-  update();
-}
+void TFormLoader::SetColour(const QColor& colour) { PaintWithColour(this, colour); }
 
 void TFormLoader::showEvent(QShowEvent* event) {
   everShown_ = true;

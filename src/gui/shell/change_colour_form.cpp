@@ -1,5 +1,6 @@
 #include "shell/change_colour_form.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,7 +15,7 @@
 
 namespace vedra {
 
-TFormChangeColor::TFormChangeColor(QWidget* parent, Sender send)
+TFormChangeColor::TFormChangeColor(QWidget* parent, Sender send, const QColor& current)
     : QDialog(parent), send_(std::move(send)) {
   setObjectName("FormChangeColor");
   setWindowTitle(QStringLiteral("皮肤颜色选择"));
@@ -52,13 +53,55 @@ TFormChangeColor::TFormChangeColor(QWidget* parent, Sender send)
     });
     connect(edit, &QLineEdit::editingFinished, this, [this, c] { EditLeft(c); });
   }
+  // The keyboard goes through the rows as they stand: each bar, then its edit.
+  for (int i = 0; i < 3; ++i) {
+    setTabOrder(channels_[i].bar, channels_[i].edit);
+    if (i < 2) setTabOrder(channels_[i].edit, channels_[i + 1].bar);
+  }
+
+  preview_ = new QFrame(this);
+  preview_->setObjectName("PanelPreview");
+  static_cast<QFrame*>(preview_)->setFrameShape(QFrame::Box);
+  preview_->setMinimumHeight(58);
+  previewText_ = new QLabel(QStringLiteral("示例文字 13800138000"), preview_);
+  previewText_->setObjectName("LabelPreview");
+  previewError_ = new QLabel(QStringLiteral("错误提示示例"), preview_);
+  previewError_->setObjectName("LabelPreviewError");
+  auto* previewLayout = new QVBoxLayout(preview_);
+  previewLayout->addWidget(previewText_);
+  previewLayout->addWidget(previewError_);
+
   LabelError = new QLabel(this);
   LabelError->setObjectName("LabelError");
-  LabelError->setStyleSheet("color: red;");
+  MarkThemeText(LabelError, ThemeText::Error);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
+  layout->addWidget(new QLabel(QStringLiteral("预览："), this));
+  layout->addWidget(preview_);
   layout->addWidget(LabelError);
+
+  // The bars take the colour in use without sending it again.
+  settingFromEdit_ = true;
+  const int start[3] = {current.red(), current.green(), current.blue()};
+  for (int i = 0; i < 3; ++i) {
+    channels_[i].bar->setValue(start[i]);
+    channels_[i].edit->setText(QString::number(start[i]));
+  }
+  settingFromEdit_ = false;
+  ShowPreview();
   setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
+}
+
+void TFormChangeColor::ShowPreview() {
+  const QColor colour(channels_[0].bar->value(), channels_[1].bar->value(),
+                      channels_[2].bar->value());
+  PaintWithColour(preview_, colour);
+  const ThemeTextColours c = TextColoursFor(colour);
+  for (auto [label, rgb] : {std::pair{previewText_, c.text}, std::pair{previewError_, c.error}}) {
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, ToQColor(rgb));
+    label->setPalette(pal);
+  }
 }
 
 void TFormChangeColor::BarMoved(const Channel& c, int position) {
@@ -85,6 +128,7 @@ void TFormChangeColor::EditLeft(const Channel& c) {
 }
 
 void TFormChangeColor::SendColour() {
+  ShowPreview();
   send_(ThemeValue(
       {channels_[0].bar->value(), channels_[1].bar->value(), channels_[2].bar->value()}));
 }

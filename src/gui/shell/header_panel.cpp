@@ -8,6 +8,7 @@
 #include "contacts/search_box.h"
 #include "shell/entry_points.h"
 #include "shell/pictures.h"
+#include "shell/theme_widgets.h"
 
 namespace vedra {
 
@@ -31,7 +32,6 @@ HeaderPanel::HeaderPanel(QWidget* parent) : QWidget(parent) {
 
   Labelisdn_ = new QLabel(this);
   Labelisdn_->setObjectName("Labelisdn");
-  Labelisdn_->setStyleSheet("color: white; font-weight: bold; font-size: 14px;");
 
   Image4_ = new QToolButton(this);
   Image4_->setObjectName("Image4");
@@ -58,19 +58,20 @@ HeaderPanel::HeaderPanel(QWidget* parent) : QWidget(parent) {
   layout->addWidget(search_);
 
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(
-      "#RzPanel2 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-      " stop:0 rgb(250, 160, 50), stop:1 rgb(230, 118, 0)); }");
+  SetColour(ToQColor(kDefaultThemeColour));
 }
 
 void HeaderPanel::SetColour(const QColor& colour) {
   setStyleSheet(QStringLiteral("#RzPanel2 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
                                " stop:0 %1, stop:1 %2); }")
-                    .arg(colour.lighter(110).name(), colour.darker(106).name()));
-  // White on a light theme cannot be read: the number turns dark there.
-  const bool light = 0.299 * colour.red() + 0.587 * colour.green() + 0.114 * colour.blue() > 170;
+                    .arg(ShadeAwayFromText(colour, 0.12).name(), colour.name()));
+  // The number in the text colour that reads on the theme colour (the gradient only moves away
+  // from it); the envelope's outline and the search box's border in the theme's hue.
+  const ThemeTextColours c = TextColoursFor(colour);
   Labelisdn_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 14px;")
-                                .arg(light ? "#303030" : "white"));
+                                .arg(ToQColor(c.text).name()));
+  Image4_->setIcon(PictureIcon(Picture::NewMessage, ToQColor(c.accent)));
+  search_->SetColour(colour);
 }
 
 void HeaderPanel::SetNumber(const QString& number) { Labelisdn_->setText(number); }

@@ -14,6 +14,7 @@
 #include "gbk.h"
 #include "riser_window.h"
 #include "shell/hotkey_value.h"
+#include "shell/theme_widgets.h"
 
 namespace vedra {
 
@@ -61,7 +62,7 @@ TFormHotKeySet::TFormHotKeySet(Apply apply, const QString& unavailableReason, QW
   layout->addWidget(warning);
   LabelError = new QLabel(this);
   LabelError->setObjectName("LabelError");
-  LabelError->setStyleSheet("color: red;");
+  MarkThemeText(LabelError, ThemeText::Error);
   LabelError->setWordWrap(true);
   // Room for two lines: the longer messages wrap in the fixed width, and the window does not
   // grow with its label.

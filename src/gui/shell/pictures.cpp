@@ -15,7 +15,7 @@ constexpr int kGrid = 32;
 
 const QColor kInk(70, 70, 80);
 const QColor kBlue(46, 125, 205);
-const QColor kOrange(240, 131, 0);
+const QColor kDefaultAccent(240, 131, 0);
 const QColor kGreen(67, 160, 71);
 const QColor kYellow(246, 190, 60);
 
@@ -110,7 +110,7 @@ void Star(QPainter& p, const QColor& c) {
   p.drawPolygon(star);
 }
 
-void Draw(QPainter& p, Picture picture) {
+void Draw(QPainter& p, Picture picture, const QColor& accent = kDefaultAccent) {
   switch (picture) {
     case Picture::Contact:
       Person(p, {16, 29}, 1.0, kBlue);
@@ -126,7 +126,7 @@ void Draw(QPainter& p, Picture picture) {
       Person(p, {12, 29}, 1.0, kBlue);
       break;
     case Picture::TabFunctions:
-      Envelope(p, QRectF(4, 8, 24, 17), kOrange);
+      Envelope(p, QRectF(4, 8, 24, 17), accent);
       break;
     case Picture::TabSettings:
       Gear(p, kInk);
@@ -145,7 +145,7 @@ void Draw(QPainter& p, Picture picture) {
       p.drawLine(QPointF(12, 15), QPointF(19, 15));
       break;
     case Picture::NewMessage:
-      Envelope(p, QRectF(2, 9, 22, 16), kOrange);
+      Envelope(p, QRectF(2, 9, 22, 16), accent);
       p.setPen(Pen(kGreen, 3));
       p.drawLine(QPointF(25, 4), QPointF(25, 14));
       p.drawLine(QPointF(20, 9), QPointF(30, 9));
@@ -163,7 +163,7 @@ void Draw(QPainter& p, Picture picture) {
       p.drawRoundedRect(QRectF(5, 3, 18, 25), 2, 2);
       p.setPen(Pen(kInk.lighter(160), 1.5));
       for (int y : {9, 14, 19}) p.drawLine(QPointF(9, y), QPointF(19, y));
-      p.setPen(Pen(kOrange, 4));
+      p.setPen(Pen(accent, 4));
       p.drawLine(QPointF(17, 27), QPointF(28, 14));
       break;
     case Picture::Scheduled:
@@ -192,7 +192,7 @@ void Draw(QPainter& p, Picture picture) {
       p.drawLine(QPointF(18, 19), QPointF(24, 19));
       break;
     case Picture::Recommended:
-      Star(p, kOrange);
+      Star(p, accent);
       break;
     case Picture::Phrases:
       Bubble(p, kGreen);
@@ -220,25 +220,28 @@ void Draw(QPainter& p, Picture picture) {
   }
 }
 
-QPixmap Render(Picture picture, int size) {
+QPixmap Render(Picture picture, int size, const QColor& accent) {
   QPixmap pm(size, size);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(qreal(size) / kGrid, qreal(size) / kGrid);
-  Draw(p, picture);
+  Draw(p, picture, accent);
   return pm;
 }
 
 }  // namespace
 
-QIcon PictureIcon(Picture picture) {
-  static QHash<int, QIcon> made;
-  auto it = made.find(int(picture));
+QIcon PictureIcon(Picture picture) { return PictureIcon(picture, kDefaultAccent); }
+
+QIcon PictureIcon(Picture picture, const QColor& accent) {
+  static QHash<QPair<int, QRgb>, QIcon> made;
+  const QPair<int, QRgb> key(int(picture), accent.rgb());
+  auto it = made.find(key);
   if (it != made.end()) return *it;
   QIcon icon;
-  for (int size : {16, 24, 32, 48}) icon.addPixmap(Render(picture, size));
-  made.insert(int(picture), icon);
+  for (int size : {16, 24, 32, 48}) icon.addPixmap(Render(picture, size, accent));
+  made.insert(key, icon);
   return icon;
 }
 

@@ -28,6 +28,9 @@ enum class Picture {
 };
 
 QIcon PictureIcon(Picture picture);
+// The same picture with `accent` where the default draws the orange of the default theme (the
+// envelopes' outline, the drafts' pencil, the star).
+QIcon PictureIcon(Picture picture, const QColor& accent);
 // The tree's image list: 0 a contact, 7 a closed group, 8 an open group; others are empty.
 QIcon TreeImage(int index);
 QPixmap AvatarPicture(int size);

@@ -1,6 +1,9 @@
 #include "shell/shell_behaviour.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -65,6 +68,9 @@ ShellBehaviour::ShellBehaviour(TFrmMainVedra& window)
   connect(hotKeys_.get(), &IGlobalHotKeys::activated, this, &ShellBehaviour::HotKeyPressed);
   connect(window.menuBar(), &QMenuBar::triggered, this, [this] { magnet_->MenuCommand(&window_); });
   window.installEventFilter(this);
+  // Question boxes and file dialogs are made in many places, some by Qt itself: each takes the
+  // theme as it is shown, like the program's own dialogs.
+  qApp->installEventFilter(this);
 }
 
 ShellBehaviour::~ShellBehaviour() = default;
@@ -88,6 +94,11 @@ void ShellBehaviour::WatchFunctionWindows() {
 }
 
 bool ShellBehaviour::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show &&
+      (qobject_cast<QMessageBox*>(watched) || qobject_cast<QFileDialog*>(watched) ||
+       qobject_cast<QInputDialog*>(watched))) {
+    PaintWithColour(static_cast<QWidget*>(watched), theme_);
+  }
   if (watched == &window_) {
     if (event->type() == QEvent::Show && !registeredWithMagnet_) {
       registeredWithMagnet_ = magnet_->Add(&window_, nullptr);
@@ -118,7 +129,8 @@ void ShellBehaviour::ApplySetting(const std::string& name, const std::string& va
 void ShellBehaviour::ApplyTheme(const QColor& colour) {
   theme_ = colour;
   PaintWithColour(&window_, colour);
-  PaintWithColour(window_.menuBar(), colour);
+  PaintMenuBar(window_.menuBar(), colour);
+  SetNoticeColour(colour);
   if (WorkingPane* pane = window_.builtWorkingPane()) {  // a pane built later takes the theme then
     pane->SetTabColour(colour);
     pane->header()->SetColour(colour);
@@ -127,7 +139,7 @@ void ShellBehaviour::ApplyTheme(const QColor& colour) {
 }
 
 void ShellBehaviour::N52Click() {
-  TFormChangeColor form(&window_);
+  TFormChangeColor form(&window_, {}, theme_);
   form.exec();
 }
 

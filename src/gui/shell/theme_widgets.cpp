@@ -1,15 +1,57 @@
 #include "shell/theme_widgets.h"
 
+#include <QMenuBar>
 #include <QWidget>
 
 namespace vedra {
 
+namespace {
+
+constexpr const char* kRoleProperty = "vedraThemeText";
+
+void SetTextColour(QWidget* w, const QColor& colour) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::WindowText, colour);
+  w->setPalette(pal);
+}
+
+}  // namespace
+
+QColor ThemeTextColour(const QColor& theme, ThemeText role) {
+  const ThemeTextColours c = TextColoursFor(theme);
+  return ToQColor(role == ThemeText::Error ? c.error : c.hint);
+}
+
+void MarkThemeText(QWidget* label, ThemeText role) {
+  label->setProperty(kRoleProperty, static_cast<int>(role));
+  const QWidget* parent = label->parentWidget() ? label->parentWidget() : label;
+  SetTextColour(label, ThemeTextColour(parent->palette().color(QPalette::Window), role));
+}
+
 void PaintWithColour(QWidget* window, const QColor& colour) {
+  const ThemeTextColours c = TextColoursFor(colour);
   QPalette pal = window->palette();
   pal.setColor(QPalette::Window, colour);
+  pal.setColor(QPalette::WindowText, ToQColor(c.text));
   window->setPalette(pal);
   window->setAutoFillBackground(true);
+  for (QWidget* child : window->findChildren<QWidget*>()) {
+    const QVariant role = child->property(kRoleProperty);
+    if (role.isValid())
+      SetTextColour(
+          child,
+          ToQColor(static_cast<ThemeText>(role.toInt()) == ThemeText::Error ? c.error : c.hint));
+  }
   window->update();
+}
+
+void PaintMenuBar(QMenuBar* bar, const QColor& colour) {
+  PaintWithColour(bar, colour);
+  // The entries are drawn as button text; the menus it opens are windows of their own and keep
+  // their look.
+  QPalette pal = bar->palette();
+  pal.setColor(QPalette::ButtonText, ToQColor(TextColoursFor(colour).menuText));
+  bar->setPalette(pal);
 }
 
 }  // namespace vedra

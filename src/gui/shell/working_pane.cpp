@@ -14,6 +14,7 @@
 #include "shell/group_bar.h"
 #include "shell/header_panel.h"
 #include "shell/pictures.h"
+#include "shell/theme_widgets.h"
 
 namespace vedra {
 
@@ -140,6 +141,13 @@ void WorkingPane::SetTabColour(const QColor& colour) {
                      "QTabBar::tab:selected { background: white; }"
                      "QTabBar::tab:hover:!selected { background: %2; }")
           .arg(colour.name(), hover.name()));
+  // The contact tree's header and the envelope of the functions tab take the theme's hue too.
+  contacts_->SetColour(colour);
+  for (GroupBar* bar : findChildren<GroupBar*>()) bar->SetColour(colour);
+  constexpr int kFunctionsTab = 1;
+  if (pgcPreview_->count() > kFunctionsTab)
+    pgcPreview_->setTabIcon(
+        kFunctionsTab, PictureIcon(Picture::TabFunctions, ToQColor(TextColoursFor(colour).accent)));
 }
 
 void WorkingPane::ShowContactsPage() { pgcPreview_->setCurrentWidget(contacts_); }
