@@ -397,7 +397,7 @@ class ContactsTest : public QObject {
     };
     auto okBox = [](QWidget* modal) {
       auto* box = qobject_cast<QMessageBox*>(modal);
-      if (box) box->button(QMessageBox::Ok)->click();
+      if (box) box->button(QMessageBox::Yes)->click();
       return box != nullptr;
     };
 

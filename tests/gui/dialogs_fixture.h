@@ -53,7 +53,7 @@ inline QString AnswerMessageBox(const std::function<void()>& action) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box) return false;
         seen = box->windowTitle() + ":" + box->text();
-        box->done(QMessageBox::Ok);
+        box->defaultButton()->click();
         return true;
       },
       modaltest::ModalAnswer::Every);

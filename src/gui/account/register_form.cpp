@@ -5,12 +5,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include "message_boxes.h"
 
 #include "gbk.h"
 #include "riser_window.h"
@@ -122,7 +122,7 @@ int TFormRegister::CurrentPage() const { return pages_->currentIndex() + 1; }
 void TFormRegister::ShowNotice(const std::string& gbk) { vedra::ShowNotice(gbk); }
 
 void TFormRegister::ShowMessageBox(const std::string& textGbk, const std::string& captionGbk) {
-  QMessageBox::information(this, Q(captionGbk), Q(textGbk));
+  Inform(this, Q(captionGbk), Q(textGbk));
 }
 
 void TFormRegister::ShowResultPage(const std::string& captionGbk, const std::string& labelGbk) {

@@ -1,7 +1,7 @@
 #include "contacts_io/export_dialog.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
+#include "message_boxes.h"
 
 #include "contacts/transfer/export_table.h"
 #include "contacts/transfer/export_writers.h"
@@ -53,7 +53,7 @@ void RunContactExport(QWidget* parent, TFrameLocalDataSmsGw& store, const std::s
     if (chooser)
       ShowNotice(error);
     else
-      QMessageBox::warning(parent, QStringLiteral("导出联系人"), Q(error));
+      Inform(parent, QStringLiteral("导出联系人"), Q(error), /*warning=*/true);
     return;
   }
   ShowNotice(QStringLiteral("已导出%1个联系人").arg(rows.size()));

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include "message_boxes.h"
 
 #include "gbk.h"
 
@@ -65,9 +65,7 @@ void DialogWindow::ShowError(const std::string& gbk) { error_.setText(Q(gbk)); }
 void DialogWindow::CloseDialog() { dialog_.accept(); }
 
 bool MessageBoxQuestion::Ask(const std::string& textGbk, const std::string& captionGbk) {
-  return QMessageBox::question(parent_, Q(captionGbk), Q(textGbk),
-                               QMessageBox::Ok | QMessageBox::Cancel,
-                               QMessageBox::Ok) == QMessageBox::Ok;
+  return vedra::Ask(parent_, Q(captionGbk), Q(textGbk));
 }
 
 }  // namespace vedra

@@ -9,9 +9,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+#include "message_boxes.h"
 
 #include "app/notifications.h"
 #include "gateway/ftp_sms_gw.h"
@@ -99,9 +99,7 @@ TFormProSetVedra::TFormProSetVedra(netset::Transfer transfer, QWidget* parent)
   grid->setRowStretch(5, 1);
   resize(492, 235);
 
-  showMessage = [this](const QString& text) {
-    QMessageBox::information(this, windowTitle(), text);
-  };
+  showMessage = [this](const QString& text) { Inform(this, windowTitle(), text); };
   chooseFile = [this] {
     return QFileDialog::getOpenFileName(this, QString(), file_->text(), FileDialogFilter());
   };

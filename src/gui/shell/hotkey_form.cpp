@@ -5,10 +5,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include "message_boxes.h"
 
 #include "gbk.h"
 #include "riser_window.h"
@@ -42,7 +42,7 @@ TFormHotKeySet::TFormHotKeySet(Apply apply, const QString& unavailableReason, QW
       if (mainGroup) {
         ShowNotice(QStringLiteral("设置成功!"));
       } else {
-        QMessageBox::information(this, windowTitle(), QStringLiteral("设置成功!"));
+        Inform(this, windowTitle(), QStringLiteral("设置成功!"));
       }
     };
   main_.setting = kMainHotKeySet;

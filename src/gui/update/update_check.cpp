@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "message_boxes.h"
 
 #include "app/config.h"
 #include "app/mydmloader.h"
@@ -57,9 +57,7 @@ TFormVersion::TFormVersion(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
   layout->addWidget(button, 0, Qt::AlignRight);
-  showMessage = [this](const QString& text) {
-    QMessageBox::information(this, windowTitle(), text);
-  };
+  showMessage = [this](const QString& text) { Inform(this, windowTitle(), text); };
   connect(button, &QPushButton::clicked, this, &TFormVersion::BitBtn1Click);
 }
 
