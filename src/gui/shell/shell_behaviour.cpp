@@ -2,10 +2,10 @@
 
 #include <QAction>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <cstdio>
+#include "message_boxes.h"
 
 #include "app/mydmloader.h"
 #include "app/notifications.h"
@@ -242,6 +242,7 @@ void ShellBehaviour::A3Click() {
   auto* box = Mydmloader::m<TFormReferenceVedra>(names::kFormReferenceVedra);
   if (!box) return;
   PaintWithColour(box, theme_);
+  box->CentreOn(window_);
   box->exec();
 }
 
@@ -270,12 +271,7 @@ void ShellBehaviour::N28Click() {
 
 bool ShellBehaviour::AskOkCancel(const std::string& text, const std::string& caption) {
   if (askOkCancel) return askOkCancel(text, caption);
-  QMessageBox box(QMessageBox::Question, Q(caption), Q(text), QMessageBox::Ok | QMessageBox::Cancel,
-                  &window_);
-  box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-  box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
-  PaintWithColour(&box, theme_);
-  return box.exec() == QMessageBox::Ok;
+  return Ask(&window_, Q(caption), Q(text));
 }
 
 void ShellBehaviour::ShowNotice(const std::string& text) { vedra::ShowNotice(text); }
