@@ -36,6 +36,7 @@ void Inform(QWidget* parent, const QString& title, const QString& text, bool war
   QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, title, text,
                   QMessageBox::Ok, parent);
   box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+  box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
   TakeColour(box, parent);
   box.exec();
