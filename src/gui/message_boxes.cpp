@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
@@ -10,7 +11,7 @@ namespace vedra {
 namespace {
 
 // The box in the colour of the window it belongs to (a top-level box does not inherit it).
-void TakeColour(QMessageBox& box, QWidget* parent) {
+void TakeColour(QWidget& box, QWidget* parent) {
   if (!parent) return;
   const QPalette& from = parent->window()->palette();
   QPalette pal = box.palette();
@@ -19,7 +20,30 @@ void TakeColour(QMessageBox& box, QWidget* parent) {
   box.setPalette(pal);
 }
 
+QString ChooseFile(QWidget* parent, QFileDialog::AcceptMode mode, const QString& title,
+                   const QString& start, const QString& filters, QString* chosenFilter) {
+  QFileDialog dialog(parent, title, start, filters);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
+  TakeColour(dialog, parent);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  if (chosenFilter) *chosenFilter = dialog.selectedNameFilter();
+  const QStringList files = dialog.selectedFiles();
+  return files.isEmpty() ? QString() : files.first();
+}
+
 }  // namespace
+
+QString ChooseFileToOpen(QWidget* parent, const QString& title, const QString& start,
+                         const QString& filters) {
+  return ChooseFile(parent, QFileDialog::AcceptOpen, title, start, filters, nullptr);
+}
+
+QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& start,
+                         const QString& filters, QString* chosenFilter) {
+  return ChooseFile(parent, QFileDialog::AcceptSave, title, start, filters, chosenFilter);
+}
 
 bool Ask(QWidget* parent, const QString& title, const QString& text) {
   QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);

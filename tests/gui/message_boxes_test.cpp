@@ -113,6 +113,46 @@ class MessageBoxesTest : public QObject {
     }
   }
 
+  // The program's file dialog: in its owner's colour, a cancel gives nothing, a file typed and
+  // saved comes back with the filter chosen.
+  void fileDialogInTheOwnersColourGivesTheChosenFileAndFilter() {
+    QWidget owner;
+    QPalette pal = owner.palette();
+    pal.setColor(QPalette::Window, QColor(151, 218, 255));
+    owner.setPalette(pal);
+    QTemporaryDir dir;
+    const QString filters = QStringLiteral("Comma separated values (*.csv);;HTML file (*.htm)");
+    QColor colour;
+    {
+      modaltest::ModalAnswer answer([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) return false;
+        colour = dialog->palette().color(QPalette::Window);
+        dialog->reject();
+        return true;
+      });
+      QCOMPARE(
+          ChooseFileToSave(&owner, QStringLiteral("导出联系人"), dir.filePath("联系人"), filters),
+          QString());
+    }
+    QCOMPARE(colour, QColor(151, 218, 255));
+    QString chosen;
+    {
+      modaltest::ModalAnswer answer([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) return false;
+        dialog->selectNameFilter(QStringLiteral("HTML file (*.htm)"));
+        dialog->selectFile(dir.filePath("out.htm"));
+        QMetaObject::invokeMethod(dialog, "accept");
+        return true;
+      });
+      QCOMPARE(ChooseFileToSave(&owner, QStringLiteral("导出联系人"), dir.filePath("联系人"),
+                                filters, &chosen),
+               dir.filePath("out.htm"));
+    }
+    QCOMPARE(chosen, QStringLiteral("HTML file (*.htm)"));
+  }
+
   void informHasOneButtonSayingOk() {
     for (bool warning : {false, true}) {
       Seen seen;

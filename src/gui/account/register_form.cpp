@@ -10,9 +10,9 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include "message_boxes.h"
 
 #include "gbk.h"
+#include "message_boxes.h"
 #include "riser_window.h"
 
 // The shipped texts live in this static library's resources, which are registered on first use.

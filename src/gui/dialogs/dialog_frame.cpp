@@ -4,9 +4,9 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
-#include "message_boxes.h"
 
 #include "gbk.h"
+#include "message_boxes.h"
 
 namespace vedra {
 

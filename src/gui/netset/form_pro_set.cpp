@@ -4,18 +4,17 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include "message_boxes.h"
 
 #include "app/notifications.h"
 #include "gateway/ftp_sms_gw.h"
 #include "gbk.h"
+#include "message_boxes.h"
 
 namespace vedra {
 namespace {
@@ -101,7 +100,7 @@ TFormProSetVedra::TFormProSetVedra(netset::Transfer transfer, QWidget* parent)
 
   showMessage = [this](const QString& text) { Inform(this, windowTitle(), text); };
   chooseFile = [this] {
-    return QFileDialog::getOpenFileName(this, QString(), file_->text(), FileDialogFilter());
+    return ChooseFileToOpen(this, QString(), file_->text(), FileDialogFilter());
   };
   connect(download_, &QPushButton::clicked, this, &TFormProSetVedra::testClick);
   connect(upload_, &QPushButton::clicked, this, &TFormProSetVedra::SendClick);

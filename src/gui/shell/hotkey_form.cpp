@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include "message_boxes.h"
 
 #include "gbk.h"
+#include "message_boxes.h"
 #include "riser_window.h"
 #include "shell/hotkey_value.h"
 

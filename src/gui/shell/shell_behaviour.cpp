@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <cstdio>
-#include "message_boxes.h"
 
 #include "app/mydmloader.h"
 #include "app/notifications.h"
@@ -15,6 +14,7 @@
 #include "gbk.h"
 #include "localdata/local_store.h"
 #include "main_window.h"
+#include "message_boxes.h"
 #include "riser_window.h"
 #include "shell/about_form.h"
 #include "shell/change_colour_form.h"

@@ -5,12 +5,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "message_boxes.h"
 
 #include "app/config.h"
 #include "app/mydmloader.h"
 #include "gateway/tcp_sms_gw.h"
 #include "gbk.h"
+#include "message_boxes.h"
 #include "riser_window.h"
 #include "update/form_update.h"
 #include "update/update_rules.h"
