@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -29,6 +29,7 @@
 #include "localdata/local_mirror.h"
 #include "localdata/local_store.h"
 #include "login_panel.h"
+#include "message_boxes.h"
 #include "module_loader.h"
 #include "netset/form_pro_set.h"
 #include "riser_window.h"
@@ -44,7 +45,10 @@
 namespace vedra {
 
 TFrmMainVedra::TFrmMainVedra(ShellController& controller, QWidget* parent)
-    : QMainWindow(parent), controller_(controller) {
+    : QMainWindow(parent),
+      controller_(controller),
+      missingModules_(G(QDir::toNativeSeparators(
+          QDir(QString::fromStdString(controller.ProgramFolder())).absoluteFilePath("Modules")))) {
   setObjectName("FrmMainVedra");
   // The form's own settings: single border with minimise and system menu, always on top.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -244,6 +248,10 @@ void TFrmMainVedra::ShowWorkingLayout(const QString& caption, const QRect& geome
   const bool wasVisible = isVisible();
   // A normal window with a sizeable border, no longer on top; the fixed login size goes.
   setWindowFlags(Qt::Window);
+  // The window stays beside what the user works in: its picture-only controls (side tabs,
+  // envelope) name themselves on hover even while another window is active. (Set after the
+  // flags: changing them resets the attribute.)
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   setMinimumSize(kMainWindowWidth, kMainWindowHeight);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   setWindowTitle(caption);
@@ -307,14 +315,7 @@ void TFrmMainVedra::HideToTray() {
 }
 
 bool TFrmMainVedra::AskYesNo(const std::string& text, const std::string& caption) {
-  QMessageBox box(QMessageBox::Question, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No,
-                  this);
-  // The buttons speak the user's language whatever translations Qt finds; Enter answers Yes.
-  box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
-  box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
-  box.setDefaultButton(QMessageBox::Yes);
-  box.setEscapeButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+  return Ask(this, Q(caption), Q(text));
 }
 
 void TFrmMainVedra::CloseMainWindow() { close(); }
@@ -362,7 +363,10 @@ void TFrmMainVedra::OpenFunction(const std::string& module, const std::string& f
 
 DispatchResult TFrmMainVedra::Dispatch(const QString& module, const QString& function) {
   if (!functionWindows_) return DispatchResult::NoWindow;  // before the start-up made the list
-  return functionWindows_->Open(module, function);
+  const DispatchResult result = functionWindows_->Open(module, function);
+  if (const std::string notice = missingModules_.After(result, G(function)); !notice.empty())
+    ShowNotice(Q(notice).replace('/', QStringLiteral("/\u200B")));  // a long path may wrap
+  return result;
 }
 
 std::optional<QRect> TFrmMainVedra::FunctionWindowGeometry(const QString& function) const {

@@ -149,6 +149,8 @@ class TFrmMainVedra : public QMainWindow,
   ShellController& controller_;
   std::unique_ptr<TMyDMLoader> loader_;
   std::unique_ptr<FunctionWindows> functionWindows_;  // goes before the modules do
+  // Which functions were found without their module in this run, so each is told once.
+  MissingModuleNotices missingModules_;
   QIcon colourIcon_;
   QIcon blackIcon_;
   QSystemTrayIcon* tray_ = nullptr;

@@ -1,4 +1,5 @@
 #include "vedra_application.h"
+#include "message_boxes.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -121,6 +122,7 @@ int RunVedra(int argc, char** argv) {
   if (!start.run) return start.exitCode;
   VedraApplication app(argc, argv);
   VedraApplication::setQuitOnLastWindowClosed(false);  // the shutdown decides when to end
+  InstallQtTranslations(app);  // Qt's file dialogs and standard buttons in Chinese
 
   // One page service (engine and an empty function table) for the whole run; modules reach it
   // through the host, and their browsers through the scheme handler of the page library, which

@@ -13,6 +13,7 @@
 #include "localdata/local_op_codes.h"
 #include "localdata/local_store.h"
 #include "platform/codec.h"
+#include "shell/entry_points.h"
 #include "temp_folder.h"
 
 using namespace vedra;
@@ -250,6 +251,51 @@ TEST(SavedGeometry, ReadFromTheSignedInUsersRecord) {
 
   Mydmloader::Install(static_cast<TNamedObjectList*>(nullptr));
   Mydmloader::Install(static_cast<TGlobalVar*>(nullptr));
+}
+
+TEST(MissingModuleNotices, OncePerKnownFunctionAndRunOnlyForAMissingModule) {
+  MissingModuleNotices notices("/opt/vedra/Modules/");
+  const std::string newMessage =
+      Text("“新建短信”的功能模块没有安装。模块放在程序目录的 Modules 文件夹：") +
+      "/opt/vedra/Modules/";
+  struct Case {
+    DispatchResult result;
+    const char* function;
+    bool told;
+  };
+  const Case cases[] = {
+      {DispatchResult::Opened, "Func_msgnew", false},
+      {DispatchResult::FunctionFailed, "Func_msgnew", false},  // the module is there
+      {DispatchResult::NoWindow, "Func_msgnew", false},
+      {DispatchResult::ModuleMissing, "Func_msgnew", true},
+      {DispatchResult::ModuleMissing, "Func_msgnew", false},   // told before in this run
+      {DispatchResult::ModuleMissing, "Func_msgdraft", true},  // another function: its own
+      {DispatchResult::ModuleMissing, "Func_nosuch", false},   // a name from outside
+      {DispatchResult::ModuleMissing, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    const std::string notice = notices.After(c.result, c.function);
+    EXPECT_EQ(!notice.empty(), c.told) << static_cast<int>(c.result);
+    if (c.told && std::string(c.function) == "Func_msgnew") {
+      EXPECT_EQ(notice, newMessage);
+    }
+  }
+  // Each run starts afresh.
+  EXPECT_EQ(MissingModuleNotices("/m/").After(DispatchResult::ModuleMissing, "Func_msgnew"),
+            Text("“新建短信”的功能模块没有安装。模块放在程序目录的 Modules 文件夹：") + "/m/");
+}
+
+TEST(MissingModuleNotices, EveryEntryPointsFunctionHasAName) {
+  // A function the user can click must be named in its notice, not by its internal name.
+  for (const EntryPoint& e : EntryPoints()) {
+    SCOPED_TRACE(e.name);
+    // The two group functions have no entry the user sees (their actions are hidden, untitled).
+    if (std::string_view(e.function).starts_with("Func_group")) continue;
+    EXPECT_FALSE(FunctionName(e.function).empty());
+  }
+  EXPECT_EQ(FunctionName("Func_Clsprt"), Text("常用短语"));
+  EXPECT_EQ(FunctionName("Func_msgsend"), Text("已发短信"));
 }
 
 }  // namespace

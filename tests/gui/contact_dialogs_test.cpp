@@ -352,7 +352,7 @@ class ContactDialogsTest : public QObject {
     QVERIFY(rig.Trigger(item.toLatin1().constData(), [&](QWidget* modal) {
       if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         opened = box->text();
-        box->button(QMessageBox::Ok)->click();
+        box->button(QMessageBox::Yes)->click();
       } else if (modal->objectName() == "TFormContactGroupEdit") {
         opened = Child<QLineEdit>(modal, "RzEditGroupName")->text();
         Type(modal, "RzEditGroupName", QStringLiteral("我的同事和朋友们第二队"));

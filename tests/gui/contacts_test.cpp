@@ -289,6 +289,9 @@ class ContactsTest : public QObject {
     QTest::mouseDClick(h.grid()->viewport(), Qt::LeftButton, {},
                        h.grid()->visualRect(h.grid()->model()->index(0, 1)).center());
     QCOMPARE(Harness::Contactisdn(), QString("13800000001"));
+    // The new-message module is not installed here: the double-click says so.
+    QVERIFY(Harness::NoticeText().startsWith(QStringLiteral("“新建短信”的功能模块没有安装")));
+    DestroyNotice();
 
     // A number search, then one that finds nothing: the grid says so on a double-click.
     box->clear();
@@ -474,7 +477,7 @@ class ContactsTest : public QObject {
     };
     auto okBox = [](QWidget* modal) {
       auto* box = qobject_cast<QMessageBox*>(modal);
-      if (box) box->button(QMessageBox::Ok)->click();
+      if (box) box->button(QMessageBox::Yes)->click();
       return box != nullptr;
     };
 

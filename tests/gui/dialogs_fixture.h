@@ -53,7 +53,10 @@ inline QString AnswerMessageBox(const std::function<void()>& action) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box) return false;
         seen = box->windowTitle() + ":" + box->text();
-        box->done(QMessageBox::Ok);
+        if (QPushButton* button = box->defaultButton())
+          button->click();
+        else
+          box->done(QMessageBox::Ok);
         return true;
       },
       modaltest::ModalAnswer::Every);

@@ -28,6 +28,7 @@
 #include "localdata/local_store_service.h"
 #include "main_window.h"
 #include "module_loader.h"
+#include "riser_window.h"
 #include "shell/header_panel.h"
 #include "shell/shell_behaviour.h"
 #include "shell/working_pane.h"
@@ -208,11 +209,16 @@ void DispatchTest::frameSitsInTheWindowOpenedLast() {
 
 void DispatchTest::missingModuleOpensNothing() {
   QList<QWidget*> before = QApplication::topLevelWidgets();
+  if (TfrmRiser* old = CurrentNotice()) old->close();
   for (int i = 0; i < 2; ++i) {
     QCOMPARE(main_->Dispatch("Module12", "Func_msgsend"), DispatchResult::ModuleMissing);
     QVERIFY(VisibleFunctionWindows().isEmpty());
+    // Only the notice that the module is missing, and only the first time.
+    TfrmRiser* notice = CurrentNotice();
+    QCOMPARE(notice != nullptr, i == 0);
     for (QWidget* w : QApplication::topLevelWidgets())
-      QVERIFY2(!w->isVisible() || w == main_.get(), qPrintable(w->objectName()));
+      QVERIFY2(!w->isVisible() || w == main_.get() || w == notice, qPrintable(w->objectName()));
+    if (notice) notice->close();
   }
   // No window is made for it, so nothing is kept for the rest of the run or saved.
   QCOMPARE(main_->functionWindows()->functions(), QStringList());

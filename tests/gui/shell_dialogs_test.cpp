@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -254,6 +255,25 @@ class ShellDialogsTest : public QObject {
     QCOMPARE(opened[0], QUrl(TFormReferenceVedra::kSiteAddress));
     box.findChild<QPushButton*>("BitBtn1")->click();
     QVERIFY(!box.isVisible());
+  }
+
+  // The box has no parent; it still opens over the main window, wherever that is, and inside
+  // the screen when the main window is near its edge.
+  void aboutBoxOpensCentredOnTheMainWindow() {
+    QWidget main;
+    main.resize(260, 545);
+    TFormReferenceVedra box(QStringLiteral("2.10"));
+    const QRect area = main.screen()->availableGeometry();
+    main.move(area.left() + 100, area.top() + 80);
+    box.CentreOn(main);
+    box.show();
+    // Within the window frame the box gets only when shown (the screen's centre is far away).
+    const QPoint off = box.frameGeometry().center() - main.frameGeometry().center();
+    QVERIFY2(off.manhattanLength() <= 8, qPrintable(QString("%1,%2").arg(off.x()).arg(off.y())));
+    box.hide();
+    main.move(area.left() - 200, area.top() + 80);  // partly off the screen's left edge
+    box.CentreOn(main);
+    QCOMPARE(box.frameGeometry().left(), area.left());
   }
 };
 

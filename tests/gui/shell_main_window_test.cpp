@@ -5,21 +5,27 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMoveEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
+#include "account/user_info_popup.h"
 #include "app/global_var.h"
 #include "app/mydmloader.h"
 #include "app/notifications.h"
 #include "dispatch/form_loader.h"
 #include "dispatch/function_windows.h"
+#include "gbk.h"
 #include "main_window.h"
 #include "modal_answer.h"
+#include "riser_window.h"
 #include "shell/desktop_pointer.h"
 #include "shell/edge_auto_hide.h"
+#include "shell/entry_points.h"
 #include "shell/shell_behaviour.h"
 #include "shell/window_magnet.h"
 
@@ -150,6 +156,64 @@ class ShellMainWindowTest : public QObject {
     QVERIFY(!fw->isVisible());
     emit keys_->activated(HotKeyAction::NewMessage);
     QVERIFY(fw->isVisible());
+  }
+
+  // Module1 is not installed here: its functions open nothing, and say so once per function.
+  void functionWithoutItsModuleSaysSoOncePerFunction() {
+    if (TfrmRiser* old = CurrentNotice()) old->close();
+    QVERIFY(!CurrentNotice());
+    auto* envelope = main_->findChild<QToolButton*>("Image4");
+    QVERIFY(envelope);
+    QTest::mouseClick(envelope, Qt::LeftButton);
+    TfrmRiser* notice = CurrentNotice();
+    QVERIFY(notice);
+    const QString text = notice->findChild<QLabel*>("lblMessage")->text().remove(QChar(0x200B));
+    QVERIFY2(text.startsWith(QStringLiteral("“新建短信”的功能模块没有安装")), qPrintable(text));
+    QVERIFY2(text.endsWith(QDir(home_->path()).absoluteFilePath("Modules")), qPrintable(text));
+    QVERIFY(!main_->functionWindows()->window("Func_msgnew"));  // still nothing opens
+    notice->close();
+
+    QTest::mouseClick(envelope, Qt::LeftButton);
+    QVERIFY(!CurrentNotice());
+    OpenEntryPoint("TraySend");  // the same function from the tray: told already
+    QVERIFY(!CurrentNotice());
+    QVERIFY(!main_->functionWindows()->window("Func_msgnew"));
+
+    main_->findChild<QAction*>("actmsgdraft")->trigger();  // another function: its own notice
+    QVERIFY(CurrentNotice());
+    QVERIFY(CurrentNotice()
+                ->findChild<QLabel*>("lblMessage")
+                ->text()
+                .startsWith(QStringLiteral("“草稿箱”")));
+    CurrentNotice()->close();
+
+    // An installed module opens its function without a word.
+    QCOMPARE(main_->Dispatch(kModule, "Func_msgrecv"), DispatchResult::Opened);
+    QVERIFY(!CurrentNotice());
+  }
+
+  // The picture-only controls name their function on hover, also while the window is inactive.
+  void iconOnlyControlsNameTheirFunction() {
+    auto* tabs = main_->findChild<QTabWidget*>("pgcPreview");
+    QStringList hints;
+    for (int i = 0; i < tabs->count(); ++i) hints << tabs->tabToolTip(i);
+    QCOMPARE(hints, QStringList({"联系人", "功能区", "功能设置", "经典短信", "用户手册"}));
+    QCOMPARE(main_->findChild<QToolButton*>("Image4")->toolTip(), QStringLiteral("新建短信"));
+    QVERIFY(main_->testAttribute(Qt::WA_AlwaysShowToolTips));
+
+    TFormUserInfo popup(UserInfoText{"13800138000", "u", "", ""});
+    QStringList names;
+    for (std::size_t i = 0; i < kPopupButtons.size(); ++i) {
+      auto* button = popup.findChild<QToolButton*>(QStringLiteral("SpeedButton%1").arg(i + 1));
+      QVERIFY(button);
+      if (button->isHidden()) continue;
+      names << button->toolTip();
+      // The name the notice and the menus use for the function the button opens.
+      QCOMPARE(button->toolTip(), Q(FunctionName(kPopupButtons[i].function)));
+    }
+    QCOMPARE(names, QStringList({"新建短信", "已发短信", "草稿箱", "预约短信", "修改密码",
+                                 "用户资料", "系统推荐", "常用短语"}));
+    QVERIFY(popup.testAttribute(Qt::WA_AlwaysShowToolTips));
   }
 
   void trayLeftClick() {

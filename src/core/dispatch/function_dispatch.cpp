@@ -51,6 +51,34 @@ std::string FunctionCaption(const std::string& function) {
   return "FormLoader";
 }
 
+std::string FunctionName(const std::string& function) {
+  static const std::pair<const char*, const char*> kNames[] = {
+      {"Func_msgnew", "新建短信"},        {"Func_msgrecv", "收件箱"},
+      {"Func_msgsend", "已发短信"},       {"Func_msgdraft", "草稿箱"},
+      {"Func_msgapointment", "预约短信"}, {"Func_msgrecycle", "回收站"},
+      {"Func_contact", "联系人列表"},     {"Func_Funpwdupdate", "修改密码"},
+      {"Func_Funuserinfo", "用户资料"},   {"Func_Clssys", "系统推荐"},
+      {"Func_Clsprt", "常用短语"},        {"Func_SmsHelp", "使用帮助"},
+      {"Func_Vote", "意见反馈"},          {"Func_Share", "精彩共享"},
+  };
+  for (const auto& [name, text] : kNames)
+    if (function == name) return Text(text);
+  return {};
+}
+
+std::string MissingModuleNotice(const std::string& function, const std::string& modulesFolder) {
+  std::string name = FunctionName(function);
+  if (name.empty()) name = function;
+  return Text("“") + name + Text("”的功能模块没有安装。模块放在程序目录的 Modules 文件夹：") +
+         modulesFolder;
+}
+
+std::string MissingModuleNotices::After(DispatchResult result, const std::string& function) {
+  if (result != DispatchResult::ModuleMissing || FunctionName(function).empty()) return {};
+  if (!told_.insert(function).second) return {};
+  return MissingModuleNotice(function, folder_);
+}
+
 std::string DescribeFailure(DispatchResult r, const std::string& module,
                             const std::string& function) {
   // Names come from outside (a web page); only their UTF-8 form is printed.

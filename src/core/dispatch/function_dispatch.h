@@ -5,6 +5,7 @@
 // failure) are made here.
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace vedra {
@@ -63,6 +64,30 @@ std::string DescribeFailure(DispatchResult r, const std::string& module,
 
 // The caption of a new function window (GBK): the function's own, else "FormLoader".
 std::string FunctionCaption(const std::string& function);
+
+// The name the user knows a function by (GBK), as its menu entry says it; empty for a function
+// the program does not know (a name from outside, or one that has no entry of its own).
+std::string FunctionName(const std::string& function);
+
+// The notice for a function that cannot open because its module is not installed (GBK): which
+// function, and the folder the modules are loaded from.
+std::string MissingModuleNotice(const std::string& function, const std::string& modulesFolder);
+
+// Says once per function and run that its module is missing. A missing module still opens
+// nothing; without a word the user's click looked lost. Only functions the program knows are
+// told: names from outside (a web page, another program) would otherwise make a notice each.
+class MissingModuleNotices {
+ public:
+  // `modulesFolder` (GBK): where the modules are loaded from, as the user should look for it.
+  explicit MissingModuleNotices(std::string modulesFolder) : folder_(std::move(modulesFolder)) {}
+  // The notice to show after a dispatch of `function` ended in `result`; empty when there is
+  // nothing to say (opened, another failure, told before, a function the program does not know).
+  std::string After(DispatchResult result, const std::string& function);
+
+ private:
+  std::string folder_;
+  std::set<std::string> told_;  // bounded: only known functions get in
+};
 
 class FunctionDispatch {
  public:

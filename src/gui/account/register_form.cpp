@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "gbk.h"
+#include "message_boxes.h"
 #include "riser_window.h"
 
 // The shipped texts live in this static library's resources, which are registered on first use.
@@ -130,7 +130,7 @@ int TFormRegister::CurrentPage() const { return pages_->currentIndex() + 1; }
 void TFormRegister::ShowNotice(const std::string& gbk) { vedra::ShowNotice(gbk); }
 
 void TFormRegister::ShowMessageBox(const std::string& textGbk, const std::string& captionGbk) {
-  QMessageBox::information(this, Q(captionGbk), Q(textGbk));
+  Inform(this, Q(captionGbk), Q(textGbk));
 }
 
 void TFormRegister::ShowResultPage(const std::string& captionGbk, const std::string& labelGbk) {

@@ -46,6 +46,8 @@ TFormUserInfo::TFormUserInfo(const UserInfoText& info, QWidget* parent)
       TimerClose(new QTimer(this)) {
   setObjectName("TFormUserInfo");
   setAttribute(Qt::WA_DeleteOnClose);
+  // Shown on hover and never activated: without this its buttons would never show their names.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   setFixedSize(276, 201);
   setAutoFillBackground(true);
 

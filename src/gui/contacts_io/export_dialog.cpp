@@ -1,11 +1,9 @@
 #include "contacts_io/export_dialog.h"
 
-#include <QFileDialog>
-#include <QMessageBox>
-
 #include "contacts/transfer/export_table.h"
 #include "contacts/transfer/export_writers.h"
 #include "gbk.h"
+#include "message_boxes.h"
 #include "riser_window.h"
 
 namespace vedra {
@@ -39,10 +37,9 @@ void RunContactExport(QWidget* parent, TFrameLocalDataSmsGw& store, const std::s
   const std::vector<transfer::ExportRow> rows = transfer::CollectExportRows(store, isdn);
   QString chosenFilter;
   const QString filters = ExportFilters();
-  const QString path =
-      chooser ? chooser(filters, &chosenFilter)
-              : QFileDialog::getSaveFileName(parent, QStringLiteral("导出联系人"),
-                                             QStringLiteral("联系人"), filters, &chosenFilter);
+  const QString path = chooser ? chooser(filters, &chosenFilter)
+                               : ChooseFileToSave(parent, QStringLiteral("导出联系人"),
+                                                  QStringLiteral("联系人"), filters, &chosenFilter);
   if (path.isEmpty()) return;
   ExportFormat format = ExportFormat::Csv;
   for (const Entry& e : kEntries)
@@ -53,7 +50,7 @@ void RunContactExport(QWidget* parent, TFrameLocalDataSmsGw& store, const std::s
     if (chooser)
       ShowNotice(error);
     else
-      QMessageBox::warning(parent, QStringLiteral("导出联系人"), Q(error));
+      Inform(parent, QStringLiteral("导出联系人"), Q(error), /*warning=*/true);
     return;
   }
   ShowNotice(QStringLiteral("已导出%1个联系人").arg(rows.size()));

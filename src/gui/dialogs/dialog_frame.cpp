@@ -5,11 +5,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 
 #include "gbk.h"
+#include "message_boxes.h"
 #include "shell/theme_widgets.h"
 
 namespace vedra {
@@ -74,9 +74,7 @@ void DialogWindow::ShowError(const std::string& gbk) { error_.setText(Q(gbk)); }
 void DialogWindow::CloseDialog() { dialog_.accept(); }
 
 bool MessageBoxQuestion::Ask(const std::string& textGbk, const std::string& captionGbk) {
-  return QMessageBox::question(parent_, Q(captionGbk), Q(textGbk),
-                               QMessageBox::Ok | QMessageBox::Cancel,
-                               QMessageBox::Ok) == QMessageBox::Ok;
+  return vedra::Ask(parent_, Q(captionGbk), Q(textGbk));
 }
 
 }  // namespace vedra

@@ -4,18 +4,17 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 
 #include "app/notifications.h"
 #include "gateway/ftp_sms_gw.h"
 #include "gbk.h"
+#include "message_boxes.h"
 
 namespace vedra {
 namespace {
@@ -102,11 +101,9 @@ TFormProSetVedra::TFormProSetVedra(netset::Transfer transfer, QWidget* parent)
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   resize(492, 235);
 
-  showMessage = [this](const QString& text) {
-    QMessageBox::information(this, windowTitle(), text);
-  };
+  showMessage = [this](const QString& text) { Inform(this, windowTitle(), text); };
   chooseFile = [this] {
-    return QFileDialog::getOpenFileName(this, QString(), file_->text(), FileDialogFilter());
+    return ChooseFileToOpen(this, QString(), file_->text(), FileDialogFilter());
   };
   // Enter in a row's box runs that row, as its button would.
   for (QLineEdit* box : {edit1_, edit2_})

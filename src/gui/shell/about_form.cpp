@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gbk.h"
 
@@ -59,6 +61,18 @@ TFormReferenceVedra::TFormReferenceVedra(const QString& appver,
   layout->addWidget(notice);
   layout->addWidget(ok, 0, Qt::AlignRight);
   setFixedWidth(340);
+}
+
+void TFormReferenceVedra::CentreOn(const QWidget& mainWindow) {
+  adjustSize();
+  QRect frame = frameGeometry();
+  frame.moveCenter(mainWindow.frameGeometry().center());
+  if (const QScreen* screen = mainWindow.screen()) {
+    const QRect area = screen->availableGeometry();
+    frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() - frame.width())));
+    frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height())));
+  }
+  move(frame.topLeft());
 }
 
 void TFormReferenceVedra::showEvent(QShowEvent* event) {

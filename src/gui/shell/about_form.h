@@ -22,6 +22,10 @@ class TFormReferenceVedra : public QDialog {
   explicit TFormReferenceVedra(const QString& appver, std::function<void(const QUrl&)> open = {},
                                QWidget* parent = nullptr);
 
+  // Places the box centred on `mainWindow`, inside its screen. The box has no parent (it is made
+  // before the main window and outlives it), so without this it would open centred on the screen.
+  void CentreOn(const QWidget& mainWindow);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;

@@ -5,13 +5,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "dialogs/dialog_frame.h"
 #include "gbk.h"
+#include "message_boxes.h"
 #include "riser_window.h"
 #include "shell/hotkey_value.h"
 #include "shell/theme_widgets.h"
@@ -44,7 +44,7 @@ TFormHotKeySet::TFormHotKeySet(Apply apply, const QString& unavailableReason, QW
       if (mainGroup) {
         ShowNotice(QStringLiteral("设置成功!"));
       } else {
-        QMessageBox::information(this, windowTitle(), QStringLiteral("设置成功!"));
+        Inform(this, windowTitle(), QStringLiteral("设置成功!"));
       }
     };
   main_.setting = kMainHotKeySet;

@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "gbk.h"
 #include "localdata/local_store.h"
 #include "main_window.h"
+#include "message_boxes.h"
 #include "riser_window.h"
 #include "shell/about_form.h"
 #include "shell/change_colour_form.h"
@@ -254,6 +254,7 @@ void ShellBehaviour::A3Click() {
   auto* box = Mydmloader::m<TFormReferenceVedra>(names::kFormReferenceVedra);
   if (!box) return;
   PaintWithColour(box, theme_);
+  box->CentreOn(window_);
   box->exec();
 }
 
@@ -282,12 +283,7 @@ void ShellBehaviour::N28Click() {
 
 bool ShellBehaviour::AskOkCancel(const std::string& text, const std::string& caption) {
   if (askOkCancel) return askOkCancel(text, caption);
-  QMessageBox box(QMessageBox::Question, Q(caption), Q(text), QMessageBox::Ok | QMessageBox::Cancel,
-                  &window_);
-  box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-  box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
-  PaintWithColour(&box, theme_);
-  return box.exec() == QMessageBox::Ok;
+  return Ask(&window_, Q(caption), Q(text));
 }
 
 void ShellBehaviour::ShowNotice(const std::string& text) { vedra::ShowNotice(text); }

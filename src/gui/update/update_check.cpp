@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -11,6 +10,7 @@
 #include "app/mydmloader.h"
 #include "gateway/tcp_sms_gw.h"
 #include "gbk.h"
+#include "message_boxes.h"
 #include "riser_window.h"
 #include "update/form_update.h"
 #include "update/update_rules.h"
@@ -57,9 +57,7 @@ TFormVersion::TFormVersion(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
   layout->addWidget(button, 0, Qt::AlignRight);
-  showMessage = [this](const QString& text) {
-    QMessageBox::information(this, windowTitle(), text);
-  };
+  showMessage = [this](const QString& text) { Inform(this, windowTitle(), text); };
   connect(button, &QPushButton::clicked, this, &TFormVersion::BitBtn1Click);
 }
 
