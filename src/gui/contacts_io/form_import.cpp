@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,7 +10,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,6 +28,7 @@
 #include "gateway/tcp_sms_gw.h"
 #include "gbk.h"
 #include "localdata/local_store.h"
+#include "message_boxes.h"
 #include "riser_window.h"
 #include "shell/theme_widgets.h"
 
@@ -383,7 +382,7 @@ void TFormImportVedra::BuildLayout() {
                  previewPanel_);
   nothingSent->setObjectName("LabelPreviewHint");
   nothingSent->setWordWrap(true);
-  nothingSent->setPalette(muted);
+  MarkThemeText(nothingSent, ThemeText::Hint);
   step4->addWidget(nothingSent);
   step4->addStretch();
   root->addWidget(previewPanel_, 1);
@@ -555,9 +554,9 @@ void TFormImportVedra::RzRadioGroupStytleClick() {
 void TFormImportVedra::RzButtonEditFileButtonClick() {
   EnsureBuilt();
   const QString filters = format_ == "txt" ? kTextFilters : kExcelFilters;
-  const QString path = open_ ? open_(filters)
-                             : QFileDialog::getOpenFileName(
-                                   this, QStringLiteral("选择要导入的文件"), QString(), filters);
+  const QString path =
+      open_ ? open_(filters)
+            : ChooseFileToOpen(this, QStringLiteral("选择要导入的文件"), QString(), filters);
   if (!path.isEmpty()) RzButtonEditFile->setText(path);
 }
 
@@ -577,8 +576,7 @@ void TFormImportVedra::RzButton1Click() {
   const QString suggested =
       excel ? QStringLiteral("联系人导入模板.xls") : QStringLiteral("联系人导入模板.txt");
   const QString path =
-      save_ ? save_(filter)
-            : QFileDialog::getSaveFileName(this, QStringLiteral("保存模板"), suggested, filter);
+      save_ ? save_(filter) : ChooseFileToSave(this, QStringLiteral("保存模板"), suggested, filter);
   if (path.isEmpty()) return;
   QFile::remove(path);
   if (QFile::copy(resource, path)) {
@@ -811,8 +809,7 @@ void TFormImportVedra::Report(const QString& text) {
     reportSink_(text);
     return;
   }
-  QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
-  box.exec();
+  Inform(this, windowTitle(), text);
 }
 
 void TFormImportVedra::JoinWorker() {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QInputDialog>
 #include <QMenuBar>
 #include <QPushButton>

@@ -24,6 +24,13 @@ QColor ThemeTextColour(const QColor& theme, ThemeText role) {
 
 void MarkThemeText(QWidget* label, ThemeText role) {
   label->setProperty(kRoleProperty, static_cast<int>(role));
+  // On themes of middle brightness no red reaches 4.5:1 and the error line is almost the text
+  // colour: bold tells it apart without colour.
+  if (role == ThemeText::Error) {
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+  }
   const QWidget* parent = label->parentWidget() ? label->parentWidget() : label;
   SetTextColour(label, ThemeTextColour(parent->palette().color(QPalette::Window), role));
 }
