@@ -608,9 +608,9 @@ class ContactsTest : public QObject {
     };
     auto close = [](QWidget* modal) { modal->close(); };
     QCOMPARE(pressAndAnswer(Qt::Key_F2, close), QString("TFormContactMemberEdit"));
-    // Delete asks first; Cancel keeps the contact.
+    // Delete asks first; 否 keeps the contact.
     auto cancel = [](QWidget* modal) {
-      qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Cancel)->click();
+      qobject_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click();
     };
     pressAndAnswer(Qt::Key_Delete, cancel);
     QCOMPARE(h.model()->rowCount(h.group(0)), 2);
@@ -628,7 +628,7 @@ class ContactsTest : public QObject {
     QTest::keyClick(h.tree(), Qt::Key_End);  // 空组
     QCOMPARE(h.tab()->SelectedNode(), ContactTreeNode::GroupNode(2));
     pressAndAnswer(Qt::Key_Delete, [](QWidget* modal) {
-      qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+      qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
     });
     QCOMPARE(h.model()->rowCount(), 2);
   }
