@@ -129,11 +129,11 @@ std::unique_ptr<DelayProxy> StartProxy(int target, std::chrono::milliseconds del
 
 // A request and its reply: on a new connection the set-up's round trip plus one (4 delays),
 // then one round trip (2 delays) each, never less and not much more. The margin covers a
-// loaded machine's scheduling; the delay is long beside it so that a missing delay shows.
+// loaded machine's scheduling; it is shorter than one delay, so that a delay held twice shows.
 TEST(DelayProxy, AnExchangeCostsItsRoundTripsAndLittleMore) {
   EchoServer echo;
-  constexpr auto kDelay = 100ms;
-  constexpr long kMargin = 80;
+  constexpr auto kDelay = 150ms;
+  constexpr long kMargin = 120;
   auto proxy = StartProxy(echo.port(), kDelay);
   const long d = static_cast<long>(kDelay.count());
 
