@@ -40,6 +40,7 @@ void ServeGateway(Connection& connection, SimState& state) {
     auto note = [&state](const std::string& line) { state.Log(FromGbk(line)); };
     const ListFault listFault = state.listFault();
     ApplyListFaultToRequest(listFault, decoded->command, decoded->fields);
+    CapPageSize(state.maxPageSize, decoded->command, decoded->fields);
     {
       std::lock_guard lock(state.dbMutex);
       reply = Execute(*state.db, *decoded, timestamp, note);

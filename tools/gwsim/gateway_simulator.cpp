@@ -35,6 +35,7 @@ bool Simulator::Start() {
   SimulatorImpl& s = *impl_;
   if (s.started) return true;
   s.state.log = s.options.log;
+  s.state.maxPageSize = s.options.maxPageSize;
   if (!s.options.requestLog.empty() && !s.state.requestLog) {
     s.state.requestLog = RequestLog::Open(s.options.requestLog, s.error);
     if (!s.state.requestLog) return false;
@@ -68,6 +69,7 @@ bool Simulator::Start() {
 
   SimState& state = s.state;
   s.gateway = std::make_unique<TcpServer>();
+  s.gateway->SetSerial(s.options.serialConnections);
   s.ftp = std::make_unique<TcpServer>();
   auto gateway = [&state](Connection& c) { ServeGateway(c, state); };
   auto ftp = [&state](Connection& c) { ServeFtp(c, state); };

@@ -32,15 +32,29 @@ enum class Fault {
   FtpOversizeDownload,     // downloads announce and send value bytes (default 200000) of "A"
 };
 
+// How the gateway port serves connections that come while one is being served.
+enum class SerialConnections {
+  Off,     // each connection on a thread of its own, all at once
+  Wait,    // one at a time: the next is accepted when the current one has ended, and waits in
+           // the listen queue until then (its connect succeeds; its reply comes late)
+  Refuse,  // one at a time: a connection that comes while one is served is closed at once,
+           // with a reset and no reply
+};
+
 struct Options {
   std::string dbPath = ":memory:";
   std::string seed;  // "demo", "bulk:G:C", or several joined with ","
   std::string bindHost = "127.0.0.1";
   int gatewayPort = 0;  // 0: any free port
   int ftpPort = 0;
-  bool log = false;       // one line per request on stderr
+  bool log = false;        // one line per request on stderr
   std::string requestLog;  // a file that gets one JSON line per request (appended); empty: none
-  std::string ftpFolder;  // where uploaded files live; empty: a temporary folder, removed at end
+  std::string ftpFolder;   // where uploaded files live; empty: a temporary folder, removed at end
+  // The most records a page of ListGroups or ListContacts carries (0: as many as asked). A
+  // larger size is served as this size: the page number counts pages of this size, the head
+  // record names it, and the total still counts the whole list.
+  int maxPageSize = 0;
+  SerialConnections serialConnections = SerialConnections::Off;  // the gateway port only
 };
 
 struct ReceivedRequest {

@@ -100,6 +100,12 @@ void ApplyListFaultToRequest(const ListFault& fault, unsigned command,
   if (fault.repeatFirstPage && Concerns(fault, command) && !fields.empty()) fields[0] = "1";
 }
 
+void CapPageSize(int maxPageSize, unsigned command, std::vector<std::string>& fields) {
+  if (maxPageSize <= 0 || fields.size() < 2 || !Concerns(ListFault{}, command)) return;
+  const auto size = Positive(fields[1]);
+  if (size && *size > maxPageSize) fields[1] = std::to_string(maxPageSize);
+}
+
 bool ApplyListFaultToReply(const ListFault& fault, unsigned command,
                            const std::vector<std::string>& askedFields, Reply& reply) {
   if (!fault.Any() || !Concerns(fault, command)) return false;

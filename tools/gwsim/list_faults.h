@@ -42,6 +42,10 @@ std::optional<ListFault> ParseListFault(const std::string& text);
 void ApplyListFaultToRequest(const ListFault& fault, unsigned command,
                              std::vector<std::string>& fields);
 
+// Before the operation runs: a page size over `maxPageSize` (> 0) of a paged list lowered to it,
+// as a gateway that keeps its pages small does before it reads the page.
+void CapPageSize(int maxPageSize, unsigned command, std::vector<std::string>& fields);
+
 // After it ran, given the fields the client sent: the reply as spoiled. True when the
 // connection is to be closed without a reply.
 bool ApplyListFaultToReply(const ListFault& fault, unsigned command,

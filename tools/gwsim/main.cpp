@@ -18,6 +18,7 @@ int Usage(std::FILE* out) {
                "                   [--port N] [--ftp-port N] [--ftp-folder DIR] [--quiet]\n"
                "                   [--fault NAME[:VALUE]] [--log FILE]\n"
                "                   [--http-folder DIR [--http-port N]] [--list-fault FAULT]\n"
+               "                   [--max-page-size N] [--serial-connections [refuse]]\n"
                "faults: delay, close, garbage, no-blank-line, oversize, body-length, bad-inflate,\n"
                "        bomb, stall, ftp-oversize\n"
                "list faults (ListGroups, ListContacts), items joined by \",\":\n"
@@ -25,7 +26,11 @@ int Usage(std::FILE* out) {
                "        repeat (every page is page 1), refuse=N[+][:CODE] (page N, \"+\" and\n"
                "        later, answers CODE, default 00000099), drop=N[+] (no reply),\n"
                "        short=N:KEEP (page N keeps KEEP records)\n"
-               "        e.g. --list-fault total=9223372036854775807,refuse=2+\n");
+               "        e.g. --list-fault total=9223372036854775807,refuse=2+\n"
+               "--max-page-size N: a page of ListGroups or ListContacts has at most N records\n"
+               "        (a larger size is served as N; the total still counts the whole list)\n"
+               "--serial-connections: one connection at a time; the next waits until the\n"
+               "        current one has ended (\"refuse\": it is closed at once, no reply)\n");
   return out == stderr ? 2 : 0;
 }
 
@@ -91,7 +96,16 @@ int main(int argc, char** argv) {
       httpFolder = value();
     else if (a == "--http-port")
       httpPort = Number(value(), "--http-port");
-    else if (a == "--quiet")
+    else if (a == "--max-page-size") {
+      options.maxPageSize = Number(value(), "--max-page-size");
+      if (options.maxPageSize == 0) return Usage(stderr);
+    } else if (a == "--serial-connections") {
+      options.serialConnections = vedra::gwsim::SerialConnections::Wait;
+      if (i + 1 < argc && std::string(argv[i + 1]) == "refuse") {
+        options.serialConnections = vedra::gwsim::SerialConnections::Refuse;
+        ++i;
+      }
+    } else if (a == "--quiet")
       options.log = false;
     else if (a == "--fault") {
       std::string text = value();

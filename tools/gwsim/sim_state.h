@@ -25,6 +25,7 @@ class SimState {
   std::unique_ptr<Db> db;
   std::string ftpFolder;
   bool log = false;
+  int maxPageSize = 0;  // Options::maxPageSize; set before serving starts
   // Set before serving starts; every recorded request is appended to it.
   std::unique_ptr<RequestLog> requestLog;
 

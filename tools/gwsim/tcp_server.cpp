@@ -164,28 +164,56 @@ void TcpServer::AcceptLoop() {
     if (fd < 0) continue;
     int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (serial_ == SerialConnections::Wait) {
+      // The next connection waits in the listen queue until this one has ended.
+      Serve(fd);
+      continue;
+    }
+    if (serial_ == SerialConnections::Refuse) {
+      // A connection that has just been answered may still be closing when its client, having
+      // read the reply, connects again; a moment's grace keeps that sequence from being refused.
+      std::unique_lock lock(activeMutex_);
+      if (!activeEnded_.wait_for(lock, std::chrono::milliseconds(20),
+                                 [this] { return active_ == 0; })) {
+        lock.unlock();
+        linger reset{1, 0};  // closed with a reset: the client's send or read fails at once
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        close(fd);
+        continue;
+      }
+      ++active_;
+    }
     ReapFinished(false);
     auto worker = std::make_unique<Worker>();
     Worker* w = worker.get();
     std::lock_guard lock(workersMutex_);
     w->thread = std::thread([this, w, fd] {
-      try {
-        Connection connection(fd, stop_, 30000);
-        handler_(connection);
-      } catch (const std::exception&) {
-        // One broken exchange must not take the server down; the client sees the connection end.
-      }
-      // Take what the client still sends before closing, so that the close does not reset the
-      // connection while the client is reading the reply.
-      shutdown(fd, SHUT_WR);
-      char rest[1024];
-      while (recv(fd, rest, sizeof rest, MSG_DONTWAIT) > 0) {
-      }
-      close(fd);
+      Serve(fd);
       w->done = true;
     });
     workers_.push_back(std::move(worker));
   }
+}
+
+void TcpServer::Serve(int fd) {
+  try {
+    Connection connection(fd, stop_, 30000);
+    handler_(connection);
+  } catch (const std::exception&) {
+    // One broken exchange must not take the server down; the client sees the connection end.
+  }
+  if (serial_ == SerialConnections::Refuse) {
+    std::lock_guard lock(activeMutex_);
+    --active_;
+    activeEnded_.notify_all();
+  }
+  // Take what the client still sends before closing, so that the close does not reset the
+  // connection while the client is reading the reply.
+  shutdown(fd, SHUT_WR);
+  char rest[1024];
+  while (recv(fd, rest, sizeof rest, MSG_DONTWAIT) > 0) {
+  }
+  close(fd);
 }
 
 void TcpServer::ReapFinished(bool all) {

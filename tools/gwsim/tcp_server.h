@@ -1,7 +1,9 @@
 #pragma once
-// A loopback TCP server: one thread accepts, one thread per connection runs the handler. Stop()
+// A loopback TCP server: one thread accepts, one thread per connection runs the handler (or, when
+// serving one connection at a time, the accepting thread runs it, or refuses the others). Stop()
 // wakes every waiting thread through one pipe and joins them all.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <list>
 #include <memory>
@@ -9,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "gateway_simulator.h"
 
 namespace vedra::gwsim {
 
@@ -63,6 +67,8 @@ class TcpServer {
   TcpServer(const TcpServer&) = delete;
   TcpServer& operator=(const TcpServer&) = delete;
 
+  // How connections that come while one is served are treated; before Start.
+  void SetSerial(SerialConnections mode) { serial_ = mode; }
   // Binds host:port (port 0: any free one) and starts accepting. False with the reason in error.
   bool Start(const std::string& host, int port, Handler handler, std::string& error);
   void Stop();
@@ -76,6 +82,14 @@ class TcpServer {
   };
   void AcceptLoop();
   void ReapFinished(bool all);
+  // Runs the handler on an accepted connection and closes it.
+  void Serve(int fd);
+
+  SerialConnections serial_ = SerialConnections::Off;
+  // Connections whose handler is running, for SerialConnections::Refuse.
+  std::mutex activeMutex_;
+  std::condition_variable activeEnded_;
+  int active_ = 0;
 
   int listenFd_ = -1;
   int port_ = 0;
