@@ -30,8 +30,8 @@ namespace {
 constexpr std::size_t kRecordLimit = 10000;
 
 template <typename T>
-void Keep(std::vector<T>& records, T record) {
-  if (records.size() >= kRecordLimit) records.erase(records.begin());
+void Keep(std::deque<T>& records, T record) {
+  if (records.size() >= kRecordLimit) records.pop_front();
   records.push_back(std::move(record));
 }
 }  // namespace
@@ -49,7 +49,7 @@ void SimState::Record(FtpTransfer transfer) {
 
 std::vector<ReceivedRequest> SimState::Requests() const {
   std::lock_guard lock(mutex_);
-  return requests_;
+  return {requests_.begin(), requests_.end()};
 }
 
 void SimState::ClearRequests() {
@@ -60,7 +60,7 @@ void SimState::ClearRequests() {
 
 std::vector<FtpTransfer> SimState::Transfers() const {
   std::lock_guard lock(mutex_);
-  return transfers_;
+  return {transfers_.begin(), transfers_.end()};
 }
 
 void SimState::Log(const std::string& line) const {

@@ -1,6 +1,7 @@
 #pragma once
 // What the connection threads of one simulator share: the database, the fault switch, the
 // record of requests and transfers, and the log.
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,8 +48,9 @@ class SimState {
   mutable std::mutex mutex_;
   FaultSetting fault_;
   ListFault listFault_;
-  std::vector<ReceivedRequest> requests_;
-  std::vector<FtpTransfer> transfers_;
+  // The newest kRecordLimit of each; a deque, since the oldest leaves at every new one.
+  std::deque<ReceivedRequest> requests_;
+  std::deque<FtpTransfer> transfers_;
 };
 
 // The local time as YYYYMMDDHHMMSS.
