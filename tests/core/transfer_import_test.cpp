@@ -1,6 +1,8 @@
 // The import against the simulator: gateway first, then the local store with the server's ids.
 #if __has_include("gateway_simulator.h")
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "contacts/transfer/contact_import.h"
@@ -115,6 +117,42 @@ TEST_F(ImportTest, CancelStopsAfterTheCurrentRowAndStillReports) {
   EXPECT_EQ(FromGbk(outcome.Report()),
             "第1行因\"联系人电话\"不规则或为空，导入失败。导入已取消（共3行，已处理2行，导入1个联系"
             "人）。");
+}
+
+// Local copies are written in batches: whatever ends the run (the last row, a cancel inside the
+// third batch), every contact the server accepted is in the local store with the server's ids,
+// each once, and the groups are made once.
+TEST_F(ImportTest, LocalCopiesMatchTheServerWhereverTheRunEnds) {
+  const std::size_t rowCount = 2 * ContactImport::kLocalBatch + 7;
+  std::vector<ImportRow> rows;
+  for (std::size_t i = 0; i < rowCount; ++i)
+    rows.push_back(Row({i % 3 ? "朋友" : "同事", "某人", std::to_string(13900000000 + i).c_str()}));
+  for (const std::size_t stopAt : {rowCount, 2 * ContactImport::kLocalBatch + 3}) {
+    sim->Sql("DELETE FROM contacts; DELETE FROM contact_groups;");
+    std::string reply;
+    store->DeleteContact(kSubscriber, "", "", "", reply);
+    store->DeleteGroup(kSubscriber, "", reply);
+    const ImportOutcome outcome =
+        Import(rows, [&](std::size_t done, std::size_t) { return done < stopAt; });
+    EXPECT_EQ(outcome.imported, stopAt);
+    const auto server = sim->Sql(
+        "SELECT record_sn, group_id, member_isdn FROM contacts ORDER BY CAST(record_sn AS "
+        "INTEGER)");
+    ASSERT_EQ(server.size(), stopAt);
+    store->QueryContact(kSubscriber, "", "", "", reply);
+    auto local = QueryRecords(reply).value();
+    ASSERT_EQ(local.size(), stopAt);
+    std::sort(local.begin(), local.end(), [](const auto& a, const auto& b) {
+      return std::stoll(a[0]) < std::stoll(b[0]);
+    });
+    for (std::size_t i = 0; i < stopAt; ++i) {
+      EXPECT_EQ(local[i][0], server[i][0]);
+      EXPECT_EQ(local[i][1], server[i][1]);
+      EXPECT_EQ(local[i][3], server[i][2]);
+    }
+    store->QueryGroup(kSubscriber, "", "", reply);
+    EXPECT_EQ(QueryRecords(reply).value().size(), 2u);
+  }
 }
 
 TEST_F(ImportTest, ContactOnServerButNotStoredLocallyIsReported) {

@@ -148,11 +148,13 @@ ImportOutcome ContactImport::Run(const std::vector<ImportRow>& rows, const Progr
       outcome.noConnection = true;
       break;
     }
+    if (pending_.size() >= kLocalBatch) FlushLocalCopies(outcome);
     if (progress && !progress(i + 1, rows.size()) && i + 1 < rows.size()) {
       outcome.cancelled = true;
       break;
     }
   }
+  FlushLocalCopies(outcome);
   return outcome;
 }
 
@@ -192,32 +194,52 @@ bool ContactImport::ImportOne(std::size_t index, const ImportRow& row, ImportOut
     outcome.refused += RowEntry(index) + Text("、");
     return true;
   }
-  if (SaveLocally(row, groupName, ids[0], ids[1], sex, phone))
-    ++outcome.imported;
-  else
+  if (!QueueLocalCopy(index, row, groupName, ids[0], ids[1], sex, phone))
     outcome.notSaved += RowEntry(index) + Text("、");
   return true;
 }
 
-bool ContactImport::SaveLocally(const ImportRow& row, const std::string& groupName,
-                                const std::string& recordSn, const std::string& groupId,
-                                const std::string& sex, const std::string& phone) {
+bool ContactImport::QueueLocalCopy(std::size_t index, const ImportRow& row,
+                                   const std::string& groupName, const std::string& recordSn,
+                                   const std::string& groupId, const std::string& sex,
+                                   const std::string& phone) {
   try {
-    std::string reply;
-    store_.QueryGroup(isdn_, groupId, "", reply);
-    const auto groups = QueryRecords(reply);
-    if (!groups) return false;
-    if (groups->empty()) {
-      store_.InsertGroup(groupId, isdn_, groupName, "", "", reply);
-      if (!Succeeded(reply)) return false;
+    if (!localGroups_.contains(groupId)) {
+      std::string reply;
+      store_.QueryGroup(isdn_, groupId, "", reply);
+      const auto groups = QueryRecords(reply);
+      if (!groups) return false;
+      if (groups->empty()) {
+        store_.InsertGroup(groupId, isdn_, groupName, "", "", reply);
+        if (!Succeeded(reply)) return false;
+      }
+      localGroups_.insert(groupId);
     }
-    store_.InsertContact(recordSn, groupId, isdn_, phone, row[kContactName], row[kRemark], "", sex,
-                         row[kEmail], row[kHomeAddr], row[kHomePhone], row[kCorpAddr],
-                         row[kCorpPhone], row[kCorpFax], reply);
-    return Succeeded(reply);
   } catch (const std::exception&) {
     return false;  // a table that cannot be written: the row is reported, the import goes on
   }
+  pending_.push_back({recordSn, groupId, isdn_, phone, row[kContactName], row[kRemark], "", sex,
+                      row[kEmail], row[kHomeAddr], row[kHomePhone], row[kCorpAddr],
+                      row[kCorpPhone], row[kCorpFax]});
+  pendingRows_.push_back(index);
+  return true;
+}
+
+void ContactImport::FlushLocalCopies(ImportOutcome& outcome) {
+  if (pending_.empty()) return;
+  std::string reply;
+  try {
+    store_.InsertContacts(pending_, reply);
+  } catch (const std::exception&) {
+    reply.clear();
+  }
+  if (Succeeded(reply)) {
+    outcome.imported += pending_.size();
+  } else {
+    for (std::size_t row : pendingRows_) outcome.notSaved += RowEntry(row) + Text("、");
+  }
+  pending_.clear();
+  pendingRows_.clear();
 }
 
 }  // namespace vedra::transfer

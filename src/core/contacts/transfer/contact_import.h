@@ -3,8 +3,15 @@
 // (AddContactWithGroup) and then, with the identifiers the server gave it, in the local store,
 // its group created locally when missing. Rows that cannot be imported are listed by their
 // 1-based row number in the report.
+//
+// The local copies are written in batches of up to kLocalBatch contacts, one store transaction
+// each, and always before Run returns (at the end, a cancel or a lost connection): a transaction
+// per row cost more than the row's request on a fast link. A run that is killed loses at most one
+// batch of local copies of contacts the server holds; the next login's count check sees the
+// difference and copies the list again.
 #include <cstddef>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,15 +74,25 @@ class ContactImport {
 
   ImportOutcome Run(const std::vector<ImportRow>& rows, const Progress& progress = {});
 
+  static constexpr std::size_t kLocalBatch = 64;
+
  private:
   // False when the gateway cannot be reached and the import should stop.
   bool ImportOne(std::size_t index, const ImportRow& row, ImportOutcome& outcome);
-  bool SaveLocally(const ImportRow& row, const std::string& groupName, const std::string& recordSn,
-                   const std::string& groupId, const std::string& sex, const std::string& phone);
+  // Queues the row's local copy, its group created first when the store lacks it; false when
+  // the group could not be made.
+  bool QueueLocalCopy(std::size_t index, const ImportRow& row, const std::string& groupName,
+                      const std::string& recordSn, const std::string& groupId,
+                      const std::string& sex, const std::string& phone);
+  // Writes the queued copies in one transaction and counts them as imported, or as not saved.
+  void FlushLocalCopies(ImportOutcome& outcome);
 
   TFrameTcpSmsGw& gateway_;
   TFrameLocalDataSmsGw& store_;
   std::string isdn_;
+  std::set<std::string> localGroups_;  // group ids known to be in the local store
+  std::vector<std::vector<std::string>> pending_;
+  std::vector<std::size_t> pendingRows_;
 };
 
 }  // namespace vedra::transfer
