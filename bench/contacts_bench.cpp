@@ -134,6 +134,9 @@ void Keystroke(benchmark::State& state, int count, std::vector<std::string> text
   grid.setModel(&hits);
   grid.resize(230, 400);
   grid.show();
+  // The first search after the contacts changed reads them and builds the search's index
+  // (bench_search measures it); keystrokes come after it.
+  vedra::SearchStoredContacts(*p.store, kOwner, texts[0]);
   std::size_t found = 0;
   std::size_t k = 0;
   for (auto _ : state) {
