@@ -185,6 +185,7 @@ const bool registered = [] {
   for (const char* text : kTexts) texts.emplace_back(text, vedra::ToGbk(text));
   for (const char* text : kPinyinTexts) texts.emplace_back(text, vedra::ToGbk(text));
   texts.emplace_back("200 x a", std::string(200, 'a'));
+  texts.emplace_back("200 x ?", std::string(200, '?'));
   texts.emplace_back("200 of junk", [] {
     std::string junk;
     while (junk.size() < 200) junk += "zh'an g?x1 ";

@@ -227,6 +227,12 @@ TEST(ContactSearch, IndexFindsWhatTheListSearchFinds) {
   ContactSearchIndex index(Contacts());
   for (const char* text : texts)
     EXPECT_EQ(index.Matching(ToGbk(text)), MatchingContacts(Contacts(), ToGbk(text))) << text;
+  // "?" passes past the name's end, however many.
+  EXPECT_EQ(index.Matching("zsf" + std::string(100, '?')), (std::vector<std::size_t>{5}));
+  EXPECT_EQ(MatchingContacts(Contacts(), "zsf" + std::string(100, '?')),
+            (std::vector<std::size_t>{5}));
+  EXPECT_EQ(index.Matching(std::string(100, '?')).size(), Contacts().size());
+  EXPECT_EQ(index.Matching(std::string(100, '?') + "z"), std::vector<std::size_t>{});
   EXPECT_EQ(ContactSearchIndex({}).Matching("z"), std::vector<std::size_t>{});
 }
 

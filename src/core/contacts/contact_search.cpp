@@ -16,11 +16,21 @@ std::string_view Column(const ContactRecord& contact, std::size_t column) {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
+// Where the text's trailing run of "?" begins: past the name only "?" passes, so a text longer
+// than the name is decided there without reading on.
+std::size_t BeforeTrailingQuestionMarks(std::string_view text) {
+  const std::size_t last = text.find_last_not_of('?');
+  return last == std::string_view::npos ? 0 : last + 1;
+}
+
 // The initials search, with `initial(p)` the pinyin initial of the name's p-th double-byte
-// position (bytes 2p and 2p + 1, as far as the name reaches; 0 for none).
+// position (bytes 2p and 2p + 1, as far as the name reaches; 0 for none), and `significant`
+// what BeforeTrailingQuestionMarks gives for the text.
 template <typename Initial>
-bool InitialsMatch(std::string_view name, std::string_view text, Initial initial) {
-  for (std::size_t p = 0; p < text.size(); ++p) {
+bool InitialsMatch(std::string_view name, std::string_view text, std::size_t significant,
+                   Initial initial) {
+  if (significant > name.size()) return false;
+  for (std::size_t p = 0; p < significant; ++p) {
     const char typed = text[p];
     if (typed == '?') continue;
     const char c = initial(p);
@@ -35,8 +45,8 @@ char InitialAt(std::string_view name, std::size_t p) {
   return 2 * p < name.size() ? IMSearchInitial(name.substr(2 * p, 2)) : 0;
 }
 
-bool InitialsMatch(std::string_view name, std::string_view text) {
-  return InitialsMatch(name, text, [&](std::size_t p) { return InitialAt(name, p); });
+bool InitialsMatch(std::string_view name, std::string_view text, std::size_t significant) {
+  return InitialsMatch(name, text, significant, [&](std::size_t p) { return InitialAt(name, p); });
 }
 
 bool NumberMatches(std::string_view isdn, std::string_view text) { return isdn.starts_with(text); }
@@ -54,7 +64,7 @@ bool ContactMatches(const ContactRecord& contact, std::string_view text) {
   if (text.empty()) return false;
   if (IsNumberSearch(text)) return NumberMatches(Column(contact, kMemberIsdnColumn), text);
   const std::string_view name = Column(contact, kMemberNameColumn);
-  if (InitialsMatch(name, text)) return true;
+  if (InitialsMatch(name, text, BeforeTrailingQuestionMarks(text))) return true;
   std::vector<pinyin::NameUnit> units;
   pinyin::AppendNameUnits(name, units);
   return pinyin::Pattern(text).Matches(units);
@@ -70,11 +80,12 @@ std::vector<std::size_t> MatchingContacts(const std::vector<ContactRecord>& cont
     return hits;
   }
   const pinyin::Pattern pattern(text);
+  const std::size_t significant = BeforeTrailingQuestionMarks(text);
   std::vector<std::size_t> byPinyin;
   std::vector<pinyin::NameUnit> units;
   for (std::size_t i = 0; i < contacts.size(); ++i) {
     const std::string_view name = Column(contacts[i], kMemberNameColumn);
-    if (InitialsMatch(name, text)) {
+    if (InitialsMatch(name, text, significant)) {
       hits.push_back(i);
       continue;
     }
@@ -150,6 +161,7 @@ std::vector<std::size_t> ContactSearchIndex::Matching(std::string_view text) con
     return hits;
   }
   const pinyin::Pattern pattern(text);
+  const std::size_t significant = BeforeTrailingQuestionMarks(text);
   const char typed = text[0];
   std::vector<std::size_t> byPinyin;
   for (std::size_t i = 0; i < starts_.size(); ++i) {
@@ -163,7 +175,7 @@ std::vector<std::size_t> ContactSearchIndex::Matching(std::string_view text) con
     const Entry& e = entries_[i];
     const std::string_view name = bytes.substr(e.at, e.nameLength);
     const std::string_view initials = bytes.substr(e.at + e.nameLength, (e.nameLength + 1) / 2);
-    if (mayByInitials && InitialsMatch(name, text, [&](std::size_t p) {
+    if (mayByInitials && InitialsMatch(name, text, significant, [&](std::size_t p) {
           return p < initials.size() ? initials[p] : '\0';
         })) {
       hits.push_back(i);
