@@ -91,7 +91,7 @@ class ContactHits {
 };
 
 // What the search needs of a contact list, laid out to be read in one pass: built once for a
-// list (about 70 bytes a contact), then every text searches it as MatchingContacts does, with the
+// list (about 80 bytes a contact), then every text searches it as MatchingContacts does, with the
 // same hits in the same order, without touching the records.
 class ContactSearchIndex {
  public:
