@@ -1,7 +1,7 @@
 // The contacts page: rebuilding the tree from the local store (the store read after a change of
 // its contacts table, the tree data, the model reset and a paint of the tree) at 10,000 and at
 // 100,000 contacts, which must grow linearly; and a keystroke in the search box with the grid
-// refilled and painted, at 10,000 contacts.
+// refilled and painted, at 10,000 contacts, and typing a name in full pinyin at 100,000.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bench_ratio.h"
 #include "contacts/contact_hits_model.h"
@@ -33,6 +34,7 @@ constexpr int kPerGroup = 100;
     vedra::bench::SetTimeLimit("ReloadContactTree 100,000", 1.0),
     vedra::bench::SetRatioLimit("ReloadContactTree 100,000", 1.5),
     vedra::bench::SetTimeLimit("search keystroke with the grid, 10,000", 0.005),
+    vedra::bench::SetTimeLimit("search keystroke with the grid, 100,000, full pinyin", 0.002),
 };
 
 // The program's application: main makes it (bench_main.cpp), offscreen unless QT_QPA_PLATFORM
@@ -123,19 +125,22 @@ void Reload(benchmark::State& state, int contacts, int times) {
                                                        benchmark::Counter::kInvert);
 }
 
-void Keystroke(benchmark::State& state) {
-  auto& p = Populated::Get(10000);
+// Texts typed one key at a time, initials and full pinyin, `count` contacts.
+void Keystroke(benchmark::State& state, int count, std::vector<std::string> texts) {
+  auto& p = Populated::Get(count);
   App();
   vedra::ContactHitsModel hits;
   QTableView grid;
   grid.setModel(&hits);
   grid.resize(230, 400);
   grid.show();
-  const std::string texts[] = {"z", "zs", "w", "wm"};
+  // The first search after the contacts changed reads them and builds the search's index
+  // (bench_search measures it); keystrokes come after it.
+  vedra::SearchStoredContacts(*p.store, kOwner, texts[0]);
   std::size_t found = 0;
-  int k = 0;
+  std::size_t k = 0;
   for (auto _ : state) {
-    hits.SetHits(vedra::SearchStoredContacts(*p.store, kOwner, texts[k++ % 4]));
+    hits.SetHits(vedra::SearchStoredContacts(*p.store, kOwner, texts[k++ % texts.size()]));
     if (hits.rowCount() > 0) grid.setCurrentIndex(hits.index(0, 0));
     grid.viewport()->repaint();
     found += hits.rowCount();
@@ -153,7 +158,13 @@ const bool registered = [] {
   benchmark::RegisterBenchmark("ReloadContactTree 100,000/baseline", Reload, 10000, 10)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(5);
-  benchmark::RegisterBenchmark("search keystroke with the grid, 10,000", Keystroke)
+  benchmark::RegisterBenchmark("search keystroke with the grid, 10,000", Keystroke, 10000,
+                               std::vector<std::string>{"z", "zs", "w", "wm"})
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(
+      "search keystroke with the grid, 100,000, full pinyin", Keystroke, 100000,
+      std::vector<std::string>{"z", "zh", "zha", "zhan", "zhang", "zhangw", "zhangwe", "zhangwei",
+                               "w", "wa", "wan", "wang", "wangm", "wangmi", "wangmin", "wangming"})
       ->Unit(benchmark::kMicrosecond);
   return true;
 }();

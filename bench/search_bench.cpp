@@ -1,15 +1,20 @@
 // The contact search runs on every keystroke in the search box, so a search over the
-// subscriber's 10,000 contacts, every step included (reading them from the local store, matching,
-// copying the hits out), should stay within 2 ms (median). Beside it the first search after the
-// contacts table changed, which reads the contacts again. The store holds another subscriber's
-// 10,000 contacts as well.
+// subscriber's 10,000 contacts, and over 100,000, every step included (reading them from the
+// local store, matching by initials and full pinyin, the hits), should stay within 2 ms
+// (median). Beside it the first search after the contacts table changed, which reads the contacts
+// again and builds the search's index of them: the index within 48 ms at 100,000 contacts (with
+// a search of 2 ms at most, 50), and under 20 MB. The store holds another subscriber's 10,000
+// contacts as well.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench_ratio.h"
@@ -27,10 +32,10 @@ constexpr const char* kOwner = "13900000000";
 constexpr const char* kOther = "13700000000";
 constexpr int kGroups = 100;
 
-// 10,000 contacts in 100 groups, with names as they come: common surnames far more often than rare
-// ones, one or two given-name characters, a few Latin names; numbers of the usual mobile prefixes.
-// Ordered by name like the store's query.
-std::vector<ContactRecord> Contacts(const char* owner, unsigned seed) {
+// `count` contacts in 100 groups, with names as they come: common surnames far more often than
+// rare ones, one or two given-name characters, a few Latin names; numbers of the usual mobile
+// prefixes. Ordered by name like the store's query.
+std::vector<ContactRecord> Contacts(const char* owner, unsigned seed, int count) {
   const std::vector<std::string> surnames = {
       "王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴",   "周",   "徐",   "孙",  "马", "朱",
       "胡", "郭", "何", "高", "林", "罗", "郑", "梁", "谢",   "宋",   "唐",   "许",  "韩", "冯",
@@ -46,7 +51,7 @@ std::vector<ContactRecord> Contacts(const char* owner, unsigned seed) {
   std::mt19937 random(seed);
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   std::vector<ContactRecord> contacts;
-  for (int k = 0; k < 10000; ++k) {
+  for (int k = 0; k < count; ++k) {
     std::string name;
     if (pick(50) == 0) {
       name = latin[pick(latin.size())];
@@ -70,42 +75,51 @@ std::vector<ContactRecord> Contacts(const char* owner, unsigned seed) {
   return contacts;
 }
 
-// The store with both subscribers' contacts, built once in a folder of its own.
+// The store with the subscriber's `count` contacts and another subscriber's 10,000, built once
+// for each count in a folder of its own.
 struct Populated {
   fs::path folder;
   std::unique_ptr<TFrameLocalDataSmsGw> store;
+  std::string firstSerial;  // of a contact of the subscriber
 
-  Populated() {
+  explicit Populated(int count) {
     std::random_device rd;
     folder = fs::temp_directory_path() / ("vedra-bench-search-" + std::to_string(rd()));
     fs::create_directories(folder / "datas");
     store = std::make_unique<TFrameLocalDataSmsGw>(folder.string() + "/");
     std::string reply;
-    for (const auto& [owner, seed] : {std::pair{kOwner, 20240613u}, std::pair{kOther, 7u}})
-      for (const ContactRecord& c : Contacts(owner, seed))
-        store->InsertContact(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10],
-                             c[11], c[12], c[13], reply);
+    for (const auto& [owner, seed, n] :
+         {std::tuple{kOwner, 20240613u, count}, std::tuple{kOther, 7u, 10000}}) {
+      const auto contacts = Contacts(owner, seed, n);
+      store->InsertContacts(contacts, reply);
+      if (reply != "00000000") throw std::runtime_error("the store refused the contacts");
+    }
+    firstSerial = "20240613-42";
   }
   ~Populated() {
     store.reset();
     std::error_code ec;
     fs::remove_all(folder, ec);
   }
-  static Populated& Get() {
-    static Populated p;
-    return p;
+  static Populated& Get(int count) {
+    static std::map<int, std::unique_ptr<Populated>> made;
+    auto& p = made[count];
+    if (!p) p = std::make_unique<Populated>(count);
+    return *p;
   }
 };
 
+// Initials, numbers, "?" and Chinese as before; full pinyin, whole and mixed; and 200 characters
+// of junk, which must cost no more than a word.
 const char* const kTexts[] = {"zs", "138", "z?", "王小", "?"};
+const char* const kPinyinTexts[] = {"zhangsan", "zhang w", "wangxm", "ouyang", "lvzi", "xiaoming"};
 
 void Report(benchmark::State& state, std::size_t hits) {
   state.counters["hits"] = static_cast<double>(hits);
 }
 
-void SearchStored(benchmark::State& state, const char* textUtf8) {
-  auto& p = Populated::Get();
-  const std::string text = vedra::ToGbk(textUtf8);
+void SearchStored(benchmark::State& state, int count, std::string text) {
+  auto& p = Populated::Get(count);
   std::size_t hits = 0;
   for (auto _ : state) {
     auto found = vedra::SearchStoredContacts(*p.store, kOwner, text);
@@ -115,16 +129,17 @@ void SearchStored(benchmark::State& state, const char* textUtf8) {
   Report(state, hits);
 }
 
-// A contact's remark changes (as a synchronisation would) before every search.
-void SearchAfterAChange(benchmark::State& state, const char* textUtf8) {
-  auto& p = Populated::Get();
+// A contact's remark changes (as a synchronisation would) before every search: the store reads
+// the list again and the search builds its index anew.
+void SearchAfterAChange(benchmark::State& state, int count, const char* textUtf8) {
+  auto& p = Populated::Get(count);
   const std::string text = vedra::ToGbk(textUtf8);
   std::string reply;
   std::size_t hits = 0;
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    p.store->UpdateContact("20240613-42", "", "", "", "", std::to_string(++round), "", "", "", "",
+    p.store->UpdateContact(p.firstSerial, "", "", "", "", std::to_string(++round), "", "", "", "",
                            "", "", "", "", reply);
     state.ResumeTiming();
     auto found = vedra::SearchStoredContacts(*p.store, kOwner, text);
@@ -134,14 +149,69 @@ void SearchAfterAChange(benchmark::State& state, const char* textUtf8) {
   Report(state, hits);
 }
 
-const bool registered = [] {
-  for (const char* text : kTexts) {
-    const std::string name = std::string("search \"") + text + "\"";
-    benchmark::RegisterBenchmark(name.c_str(), SearchStored, text)->Unit(benchmark::kMicrosecond);
-    vedra::bench::SetTimeLimit(name, 2e-3);
+// The parts of that first search: the store reading the list again, and the index built from it
+// (with its size, which must stay under 20 MB at 100,000 contacts).
+void ReadAfterAChange(benchmark::State& state, int count) {
+  auto& p = Populated::Get(count);
+  std::string reply;
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    p.store->UpdateContact(p.firstSerial, "", "", "", "", std::to_string(++round), "", "", "", "",
+                           "", "", "", "", reply);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(p.store->OwnerContacts(kOwner));
   }
-  benchmark::RegisterBenchmark("search \"zs\" after a change", SearchAfterAChange, "zs")
-      ->Unit(benchmark::kMicrosecond);
+}
+
+void BuildIndex(benchmark::State& state, int count) {
+  auto& p = Populated::Get(count);
+  const auto contacts = p.store->OwnerContacts(kOwner);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    vedra::ContactSearchIndex index(*contacts);
+    bytes = index.MemoryBytes();
+    benchmark::DoNotOptimize(index);
+  }
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["bytes a contact"] = static_cast<double>(bytes) / static_cast<double>(count);
+  if (count == 100000 && bytes >= 20'000'000) state.SkipWithError("the index takes 20 MB or more");
+}
+
+std::string Label(int count) { return count == 100000 ? "100,000" : "10,000"; }
+
+const bool registered = [] {
+  std::vector<std::pair<std::string, std::string>> texts;  // name, GBK text
+  for (const char* text : kTexts) texts.emplace_back(text, vedra::ToGbk(text));
+  for (const char* text : kPinyinTexts) texts.emplace_back(text, vedra::ToGbk(text));
+  texts.emplace_back("200 x a", std::string(200, 'a'));
+  texts.emplace_back("200 x ?", std::string(200, '?'));
+  texts.emplace_back("200 of junk", [] {
+    std::string junk;
+    while (junk.size() < 200) junk += "zh'an g?x1 ";
+    return junk.substr(0, 200);
+  }());
+  for (int count : {10000, 100000}) {
+    // The names at 10,000 stay as they were, so that the figures compare with earlier runs.
+    const std::string suffix = count == 10000 ? "" : " at " + Label(count);
+    for (const auto& [shown, text] : texts) {
+      const std::string name = "search \"" + shown + "\"" + suffix;
+      benchmark::RegisterBenchmark(name.c_str(), SearchStored, count, text)
+          ->Unit(benchmark::kMicrosecond);
+      vedra::bench::SetTimeLimit(name, 2e-3);
+    }
+    // The whole first search is printed without a limit: most of it is the store reading the
+    // list again, which the search does not decide. What the search adds, its index, has one.
+    const std::string after = "search \"zs\" after a change" + suffix;
+    benchmark::RegisterBenchmark(after.c_str(), SearchAfterAChange, count, "zs")
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("store read after a change" + suffix).c_str(), ReadAfterAChange,
+                                 count)
+        ->Unit(benchmark::kMillisecond);
+    const std::string built = "search index built" + suffix;
+    benchmark::RegisterBenchmark(built.c_str(), BuildIndex, count)->Unit(benchmark::kMillisecond);
+    if (count == 100000) vedra::bench::SetTimeLimit(built, 48e-3);
+  }
   return true;
 }();
 

@@ -314,6 +314,30 @@ class ContactsTest : public QObject {
     QVERIFY(h.tree()->isVisible());
   }
 
+  // Full pinyin typed key by key: every keystroke refills the grid, the initials' hits first.
+  void searchBoxFindsByFullPinyinAsItIsTyped() {
+    Harness h;
+    QLineEdit* box = h.searchBox();
+    box->setFocus();
+    const struct {
+      const char* keys;
+      QStringList names;  // the grid after the keys, in order
+    } steps[] = {
+        {"z", {"张三", "赵六"}}, {"h", {"张三", "赵六"}}, {"a", {"张三", "赵六"}},
+        {"n", {"张三"}},         {"g", {"张三"}},         {" ", {"张三"}},
+        {"s", {"张三"}},         {"an", {"张三"}},        {"x", {}},
+    };
+    for (const auto& step : steps) {
+      QTest::keyClicks(box, step.keys);
+      QStringList names;
+      for (int row = 0; row < h.grid()->model()->rowCount(); ++row)
+        names << h.grid()->model()->index(row, 0).data().toString();
+      QCOMPARE(names, step.names);
+      QCOMPARE(h.grid()->isVisible(), !step.names.isEmpty());
+    }
+    QCOMPARE(box->text(), QString("zhang sanx"));
+  }
+
   // Empty box: the tree (a click into the box changes nothing). Text with hits: the grid. Text
   // without: a line saying so instead of an empty grid. Emptied by the clear button, Esc or
   // deleting the text: the tree again.

@@ -206,6 +206,53 @@ TEST_F(Cli, LocalStoreAndInitials) {
   for (const Case& c : cases) Check(c, Start(c.args));
 }
 
+// The search lists what the search box lists: by number, by initials first, then by full
+// pinyin; one line a contact, its fourteen columns joined by "#".
+TEST_F(Cli, SearchFindsByInitialsAndFullPinyin) {
+  const std::string owner = "13800138000";
+  const char* const contacts[][3] = {{"1", "13800000001", "张三"},
+                                     {"2", "13800000002", "李四"},
+                                     {"3", "13900000003", "张淑芬"},
+                                     {"4", "13900000004", "曾小贤"}};
+  for (const auto& [sn, isdn, name] : contacts) {
+    const Outcome o = Start({"local", "InsertContact", sn, "g1", owner, isdn, name, "", "t", "1",
+                             "", "", "", "", "", ""});
+    ASSERT_EQ(o.out, "00000000\n") << name << o.err;
+  }
+  auto line = [&](const char* sn, const char* isdn, const char* name) {
+    return std::string(sn) + "#g1#" + owner + "#" + isdn + "#" + name + "##t#1######\n";
+  };
+  const Case cases[] = {
+      {"full pinyin",
+       {"--isdn", owner, "search", "zhangsan"},
+       0,
+       line("1", "13800000001", "张三"),
+       ""},
+      {"with a space",
+       {"--isdn", owner, "search", "zhang san"},
+       0,
+       line("1", "13800000001", "张三"),
+       ""},
+      {"initials, in the order of the names",
+       {"--isdn", owner, "search", "zs"},
+       0,
+       line("1", "13800000001", "张三") + line("3", "13900000003", "张淑芬"),
+       ""},
+      {"polyphonic 曾",
+       {"--isdn", owner, "search", "zengxiaoxian"},
+       0,
+       line("4", "13900000004", "曾小贤"),
+       ""},
+      {"digits search the numbers",
+       {"--isdn", owner, "search", "1390"},
+       0,
+       line("4", "13900000004", "曾小贤") + line("3", "13900000003", "张淑芬"),
+       ""},
+      {"no hit", {"--isdn", owner, "search", "zhangsi"}, 0, "", ""},
+  };
+  for (const Case& c : cases) Check(c, Start(c.args));
+}
+
 }  // namespace
 
 TEST_F(Cli, PageWritesTheServedBytesOrSaysWhyNot) {

@@ -1,11 +1,14 @@
 #pragma once
 // The search box of the contacts tree: which of the subscriber's contacts a typed text finds.
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "contacts/pinyin_search.h"
 
 namespace vedra {
 
@@ -19,15 +22,24 @@ inline constexpr std::size_t kMemberNameColumn = 4;
 // A non-empty text of the digits 0-9 only searches the numbers; any other text the names.
 bool IsNumberSearch(std::string_view text);
 
-// Number search: member_isdn begins with the text. Name search, byte position p of the text
-// against the contact's p-th double-byte character: "?" passes; otherwise the character's pinyin
-// initial must equal the upper-case text byte, or else the name's p-th byte must equal it.
+// Number search: member_isdn begins with the text. A name search finds a contact in either of
+// two ways:
+// - by initials: byte position p of the text against the contact's p-th double-byte character:
+//   "?" passes; otherwise the character's pinyin initial must equal the upper-case text byte, or
+//   else the name's p-th byte must equal it ("zs" and "z?" find 张三, so does "张三");
+// - by full pinyin (pinyin_search.h): the name read from its start, each character taking its
+//   whole reading (any of them for a polyphonic character), its first letter (or zh/ch/sh), or
+//   itself, the last one typed so far also a beginning of its reading ("zhangsan", "zhang san",
+//   "zsan", "zhangs", "lv" and "lü" for 吕). Digits in a name search stand for digits of the
+//   name, never for the number.
 // An empty text matches nothing. Missing columns count as empty.
 bool ContactMatches(const ContactRecord& contact, std::string_view text);
 
-// The contacts `text` finds, in the order given (the store's order: by name): their indices, or
-// the hits themselves with all their columns. Given a store's reply it no longer needs, the
-// second overload moves the hits out instead of copying them.
+// The contacts `text` finds: their indices, or the hits themselves with all their columns. A name
+// search lists them in two ranks: first every contact the initials find, then those only full
+// pinyin finds; each rank, like a number search, in the order given (the store's order: by
+// name). Given a store's reply it no longer needs, the second SearchContacts overload moves the
+// hits out instead of copying them.
 std::vector<std::size_t> MatchingContacts(const std::vector<ContactRecord>& contacts,
                                           std::string_view text);
 std::vector<ContactRecord> SearchContacts(const std::vector<ContactRecord>& contacts,
@@ -78,10 +90,44 @@ class ContactHits {
   std::vector<std::size_t> found_;
 };
 
+// What the search needs of a contact list, laid out to be read in one pass: built once for a
+// list (about 80 bytes a contact), then every text searches it as MatchingContacts does, with the
+// same hits in the same order, without touching the records.
+class ContactSearchIndex {
+ public:
+  explicit ContactSearchIndex(const std::vector<ContactRecord>& contacts);
+
+  std::size_t size() const { return entries_.size(); }
+  std::vector<std::size_t> Matching(std::string_view text) const;
+  std::size_t MemoryBytes() const;
+
+ private:
+  struct Entry {
+    std::uint32_t at =
+        0;  // in bytes_: the name, its initials (one a double-byte position), the number
+    std::uint32_t nameLength = 0;
+    std::uint32_t isdnLength = 0;
+    std::uint32_t units = 0;  // in units_
+    std::uint32_t unitCount = 0;
+  };
+  // What decides most contacts without reading further: how the name begins.
+  struct Start {
+    pinyin::NameStart pinyin;
+    char initial = 0;  // of the first double-byte position
+    char first = 0;    // the name's first byte
+  };
+  std::vector<Entry> entries_;
+  std::vector<Start> starts_;
+  std::string bytes_;
+  std::vector<pinyin::NameUnit> units_;
+};
+
 class TFrameLocalDataSmsGw;
 
-// The search box over the local store: all of `owner`'s contacts, ordered by name, that `text`
-// finds. Empty when the store cannot answer.
+// The search box over the local store: all of `owner`'s contacts that `text` finds, ranked as
+// MatchingContacts ranks them. The index of the list is built at the first search after the
+// contacts change and kept while the store hands out the same list. Empty when the store cannot
+// answer.
 ContactHits SearchStoredContacts(TFrameLocalDataSmsGw& store, std::string_view owner,
                                  std::string_view text);
 
