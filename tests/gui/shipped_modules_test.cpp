@@ -449,11 +449,12 @@ class ShippedModulesTest : public QObject {
         }(),
         waittest::Bound(20000));
     QVERIFY(text.contains(QStringLiteral("版本 1.00")));
+    if (!qEnvironmentVariableIsEmpty("VEDRA_SCREENSHOTS")) QTest::qWait(1500);  // painted
+    Shot(h.Window("Func_SmsHelp"), "modules-help.png");
     // A link to another page of the help.
     view->load(QUrl(QStringLiteral("vedraface://face/help/transfer.htm")));
     QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("导入与导出 - Vedra 使用帮助"),
                               waittest::Bound(20000));
-    Shot(h.Window("Func_SmsHelp"), "modules-help.png");
   }
 
   void userRecordShowsTheSimulatorsValues() {
