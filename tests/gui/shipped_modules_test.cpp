@@ -337,11 +337,21 @@ class ShippedModulesTest : public QObject {
     if (!ContactMatches(zhangsan, "zhangsan"))
       QSKIP("the core's search does not match full pinyin yet (\"zhangsan\" for 张三)");
     Harness h;
+    std::string reply;  // 张三 beside the demo subscriber's 张淑芬, in the local copy
+    h.store().InsertContact("90001", h.sim->Sql("SELECT min(group_id) FROM contact_groups")[0][0],
+                            kOwner, "13800000001", ToGbk("张三"), "", "", "1", "", "", "", "", "",
+                            "", reply);
     QVERIFY(h.OpenList());
-    const char* texts[] = {"zhangshufen", "zhang shu fen", "zhangsf", "ZHANGSHUFEN"};
-    for (const char* text : texts) {
-      h.Filter()->setText(QString::fromUtf8(text));
-      QCOMPARE(h.Column(0), QStringList{"张淑芬"});
+    const struct {
+      const char* text;
+      QStringList names;
+    } cases[] = {
+        {"zhangsan", {"张三"}},  {"zhangshufen", {"张淑芬"}}, {"zhang shu fen", {"张淑芬"}},
+        {"zhangsf", {"张淑芬"}}, {"ZHANGSHUFEN", {"张淑芬"}},
+    };
+    for (const auto& c : cases) {
+      h.Filter()->setText(QString::fromUtf8(c.text));
+      QCOMPARE(h.Column(0), c.names);
     }
   }
 
