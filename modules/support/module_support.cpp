@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/global_var.h"
 #include "app/mydmloader.h"
@@ -58,8 +59,18 @@ std::vector<std::pair<QString, QString>> UserRecordRows(const std::string& reply
   const std::optional<std::vector<std::string>> record = FirstListedRecord(reply);
   if (!record) return rows;
   const std::vector<QString>& labels = UserRecordLabels();
-  for (std::size_t i = 0; i < labels.size(); ++i)
-    rows.emplace_back(labels[i], i < record->size() ? FromCore((*record)[i]) : QString());
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    QString value = i < record->size() ? FromCore((*record)[i]) : QString();
+    // The three times come as "YYYYMMDDHHMMSS"; shown as "YYYY-MM-DD HH:MM:SS". Anything else
+    // is shown as the gateway sent it.
+    const bool time = i == 4 || i == 8 || i == 10;
+    if (time && value.size() == 14 &&
+        std::all_of(value.begin(), value.end(), [](QChar c) { return c.isDigit(); }))
+      value = QStringLiteral("%1-%2-%3 %4:%5:%6")
+                  .arg(value.mid(0, 4), value.mid(4, 2), value.mid(6, 2), value.mid(8, 2),
+                       value.mid(10, 2), value.mid(12, 2));
+    rows.emplace_back(labels[i], value);
+  }
   return rows;
 }
 

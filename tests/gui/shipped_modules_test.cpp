@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -479,6 +480,12 @@ class ShippedModulesTest : public QObject {
     QCOMPARE(row(2), QStringLiteral("电子邮件=demo@example.com"));
     QCOMPARE(row(3), QStringLiteral("联系电话=01062345678"));
     QCOMPARE(row(11), QStringLiteral("短信签名=祝您工作顺利！"));
+    // Times as a reader writes them.
+    const QString recorded = table->item(4, 1)->text();
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                 .match(recorded)
+                 .hasMatch(),
+             qPrintable(recorded));
     // "刷新" reads the record again.
     h.sim->Sql("UPDATE subscribers SET user_name = '" + ToGbk("王晓明") + "' WHERE user_isdn = '" +
                kOwner + "'");
