@@ -187,6 +187,13 @@ struct Harness {
   std::unique_ptr<TFrmMainVedra> w;
 };
 
+// Clicks the button of `box` that reads `text`.
+void Click(QMessageBox* box, const char* text) {
+  for (QAbstractButton* b : box->buttons())
+    if (b->text() == QString::fromUtf8(text)) return b->click();
+  QFAIL(qPrintable(QStringLiteral("no button %1").arg(QString::fromUtf8(text))));
+}
+
 // With VEDRA_SCREENSHOTS=DIR, the window saved there as `name`. Nothing without.
 void Shot(QWidget* window, const char* name) {
   const QByteArray dir = qgetenv("VEDRA_SCREENSHOTS");
@@ -428,15 +435,14 @@ class ShippedModulesTest : public QObject {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     QVERIFY(box);
     QCOMPARE(box->text(), QStringLiteral("确定要删除选中的 2 个联系人吗?"));
-    box->button(QMessageBox::No) ? box->button(QMessageBox::No)->click()
-                                 : box->buttons().last()->click();
+    Click(box, "否");
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 5000);
     QCOMPARE(h.Sent(cmd::kRemoveContact).size(), std::size_t{0});
     QCOMPARE(table->model()->rowCount(), 37);
     QTest::mouseClick(h.In<QPushButton>("Module3", "DeleteButton"), Qt::LeftButton);
     box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     QVERIFY(box);
-    box->buttons().first()->click();  // 是
+    Click(box, "是");
     QCOMPARE(h.Sent(cmd::kRemoveContact).size(), std::size_t{2});
     QCOMPARE(table->model()->rowCount(), 35);
     QCOMPARE(h.StoredContacts(), std::size_t{35});
