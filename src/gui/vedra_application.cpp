@@ -21,6 +21,7 @@
 #include "shell/about_form.h"
 #include "termination.h"
 #include "web/ns_handler.h"
+#include "web/shell_page_functions.h"
 
 namespace vedra {
 
@@ -130,6 +131,11 @@ int RunVedra(int argc, char** argv) {
   web::PageService pages(folder);
   web::InstallPages(&pages);
   ShellController controller(folder);
+  // The help pages show the version and the signed-in number (<%func:version%>, <%func:isdn%>).
+  web::RegisterShellPageFunctions(pages, [&controller] {
+    return controller.Config() ? controller.Config()->record().appver
+                               : std::string(cfgdefault::kAppVer);
+  });
   RegisterServices(controller);
   int rc = 0;
   {

@@ -10,6 +10,7 @@
 
 #include "app/notification_router.h"
 #include "contacts/contact_tree.h"
+#include "gateway/command_codes.h"
 #include "gateway/reply_format.h"
 #include "gateway_fixture.h"
 #include "gateway_simulator.h"
@@ -133,12 +134,15 @@ TEST_F(ContactDropTest, MovesTheContactAtTheGatewayThenLocallyAndReloads) {
   const std::string target = tree.Group(2).group_id;
   ASSERT_TRUE(Drop(ContactTreeNode::ContactNode(0, 1), ContactTreeNode::GroupNode(2)));
 
+  // The contact is read back from the gateway first, then moved there.
   const auto requests = sim->Requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].resultCode, "00000000");
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].command, cmd::kListContacts);
+  EXPECT_EQ(requests[1].command, cmd::kEditContact);
+  EXPECT_EQ(requests[1].resultCode, "00000000");
   // Every field of the contact goes back unchanged; only the group differs.
   EXPECT_EQ(
-      requests[0].fields,
+      requests[1].fields,
       (std::vector<std::string>{moved[0], moved[3], moved[4], moved[5], target, moved[7], moved[8],
                                 moved[9], moved[10], moved[11], moved[12], moved[13]}));
   EXPECT_EQ(ServerGroup(moved[0]), target);
@@ -148,6 +152,23 @@ TEST_F(ContactDropTest, MovesTheContactAtTheGatewayThenLocallyAndReloads) {
   const ContactTree after = BuildContactTree(*store, kOwner);
   EXPECT_EQ(after.ContactCount(0), tree.ContactCount(0) - 1);
   EXPECT_EQ(after.ContactCount(2), tree.ContactCount(2) + 1);
+}
+
+// The local copy keeps 20 bytes a column; a drop must not send that cut copy back as the
+// contact's new fields, which would cut a longer remark or address at the gateway for good.
+TEST_F(ContactDropTest, FieldsLongerThanTheLocalCopySurviveAMove) {
+  const ContactRecord moved = tree.Contact(0, 1);
+  const std::string remark = Text("这位联系人的备注比本地副本的二十个字节长得多");
+  const std::string address = Text("北京市海淀区中关村大街二十七号院三号楼");
+  sim->Sql("UPDATE contacts SET remark = '" + remark + "', home_addr = '" + address +
+           "' WHERE record_sn = " + moved[0]);
+  const std::string target = tree.Group(2).group_id;
+  ASSERT_TRUE(Drop(ContactTreeNode::ContactNode(0, 1), ContactTreeNode::GroupNode(2)));
+  const auto server =
+      sim->Sql("SELECT group_id, remark, home_addr FROM contacts WHERE record_sn = " + moved[0]);
+  ASSERT_EQ(server.size(), 1u);
+  EXPECT_EQ(server[0], (std::vector<std::string>{target, remark, address}));
+  EXPECT_EQ(LocalGroup(moved[0]), target);
 }
 
 TEST_F(ContactDropTest, ARefusedDropOrAFailingGatewayChangesNothing) {
@@ -182,11 +203,12 @@ TEST_F(ContactDropTest, ARefusedDropOrAFailingGatewayChangesNothing) {
   EXPECT_TRUE(sim->Requests().empty()) << "a refused drop asks nothing";
   EXPECT_EQ(Server(), server);
 
-  // The gateway refuses (the contact is gone there) or its reply cannot be read.
+  // The gateway no longer lists the contact (read back before the move, which is then not
+  // asked for), or its reply cannot be read.
   const std::string sn = tree.Contact(0, 0)[0];
   sim->Sql("DELETE FROM contacts WHERE record_sn = " + sn);
   EXPECT_FALSE(Drop(contact, other));
-  EXPECT_TRUE(refusal.starts_with("服务器拒绝了这次移动（0000")) << refusal;
+  EXPECT_EQ(refusal, "服务器上没有该联系人，请重新登录后再试");
   sim->SetFault(gwsim::Fault::GarbageBody);
   EXPECT_FALSE(Drop(ContactTreeNode::ContactNode(0, 1), other));
   EXPECT_NE(refusal, "") << "an unreadable reply is no success either";

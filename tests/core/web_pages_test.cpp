@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/global_var.h"
+#include "app/mydmloader.h"
 #include "platform/codec.h"
 #include "temp_folder.h"
 #include "web/ns_handler.h"
 #include "web/page_address.h"
+#include "web/shell_page_functions.h"
 
 namespace fs = std::filesystem;
 using namespace vedra::web;
@@ -282,4 +285,20 @@ TEST_F(PagesTest, TheFunctionResolverOutlivesTheRequestThatInstalledIt) {
     EXPECT_EQ(handler->Read(page.data(), page.size(), read), Hr::False);
     EXPECT_EQ(page, "yes\r\n");
   }
+}
+
+// The program's own template functions: the version it is given and the signed-in number, both
+// read when the page is built, not when the functions were registered.
+TEST_F(PagesTest, ShellFunctionsFillInTheVersionAndTheSignedInNumber) {
+  vedra::TGlobalVar globals;
+  vedra::Mydmloader::Install(&globals);
+  std::string version = "1.00";
+  RegisterShellPageFunctions(pages, [&version] { return version; });
+  Write(Face() / "help" / "index.htm", "v<%func:version%> n<%func:isdn%>.");
+  EXPECT_EQ(Page("help/index.htm"), "v1.00 n.\r\n");  // not signed in yet
+  globals.setvalue("isdn", "13800138000");
+  version = "1.01";
+  EXPECT_EQ(Page("help/index.htm"), "v1.01 n13800138000.\r\n");
+  vedra::Mydmloader::Install(static_cast<vedra::TGlobalVar*>(nullptr));
+  EXPECT_EQ(Page("help/index.htm"), "v1.01 n.\r\n");  // after shutdown: nothing, no crash
 }

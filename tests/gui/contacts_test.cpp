@@ -454,13 +454,13 @@ class ContactsTest : public QObject {
     QCOMPARE(Harness::NoticeText(), QStringLiteral("请把联系人拖到另一个组的组名上"));
     DestroyNotice();
 
-    // The gateway refuses: nothing changes, and the notice says the server refused.
+    // The gateway no longer has the contact (it is read back before the move): nothing changes,
+    // and the notice says so.
     h.sim->Sql("DELETE FROM contacts WHERE member_isdn = '13900000004'");
     const QStringList before = h.Lines();
     h.tab()->TreeView1DragDrop(h.contact(1, 0), h.group(0));
     QCOMPARE(h.Lines(), before);
-    QVERIFY2(Harness::NoticeText().startsWith(QStringLiteral("服务器拒绝了这次移动")),
-             qPrintable(Harness::NoticeText()));
+    QCOMPARE(Harness::NoticeText(), QStringLiteral("服务器上没有该联系人，请重新登录后再试"));
   }
 
   void notificationsMirrorAndRebuild() {

@@ -1,5 +1,7 @@
 #include "contacts/contact_tree.h"
 
+#include "contacts/dialogs/dialog_support.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -275,7 +277,14 @@ bool ContactDrop::Drop(std::string_view owner, const ContactTree& tree, ContactT
     refusal_ = Text("该联系人已不在本地通讯录中，没有移动");
     return false;
   }
-  const ContactRecord& r = *found;
+  // The fields sent back are the gateway's own: the local copy keeps 20 bytes a column, and
+  // sending it would cut a longer remark or address at the gateway for good.
+  const GatewayRecord back = ReadContactFromGateway(gateway_, owner, source, number, (*found)[0]);
+  if (back.status != GatewayRecord::Status::Found) {
+    refusal_ = ReadBackNotice(back.status, true);
+    return false;
+  }
+  const ContactRecord& r = back.columns;
 
   const ContactDetails details{r[3], r[4], r[5], r[7], r[8], r[9], r[10], r[11], r[12], r[13]};
   const std::vector<std::string> reply = SplitFields(gateway_.EditContact(r[0], target, details));

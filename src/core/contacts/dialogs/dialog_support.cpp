@@ -112,8 +112,14 @@ GatewayRecord ReadGroupFromGateway(const DialogServices& s, std::string_view gro
 
 GatewayRecord ReadContactFromGateway(const DialogServices& s, std::string_view groupId,
                                      std::string_view number, std::string_view recordSn) {
-  const ListPage page = ParseListPage(
-      s.gateway.ListContacts("1", "1", groupId, s.globals.getvalue(gv::kIsdn), number));
+  return ReadContactFromGateway(s.gateway, s.globals.getvalue(gv::kIsdn), groupId, number,
+                                recordSn);
+}
+
+GatewayRecord ReadContactFromGateway(TFrameTcpSmsGw& gateway, std::string_view owner,
+                                     std::string_view groupId, std::string_view number,
+                                     std::string_view recordSn) {
+  const ListPage page = ParseListPage(gateway.ListContacts("1", "1", groupId, owner, number));
   if (!page.ok) return {Status::Failed, {}};
   if (page.records.empty()) return {Status::NotFound, {}};
   const std::vector<std::string>& r = page.records.front();

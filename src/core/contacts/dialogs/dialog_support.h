@@ -100,6 +100,10 @@ GatewayRecord ReadGroupFromGateway(const DialogServices& s, std::string_view gro
 // The contact `number` of group `groupId`; found only when it is still the record `recordSn`.
 GatewayRecord ReadContactFromGateway(const DialogServices& s, std::string_view groupId,
                                      std::string_view number, std::string_view recordSn);
+// The same for the subscriber `owner`.
+GatewayRecord ReadContactFromGateway(TFrameTcpSmsGw& gateway, std::string_view owner,
+                                     std::string_view groupId, std::string_view number,
+                                     std::string_view recordSn);
 // The notice for a read that did not find the record (`contact` or a group).
 std::string ReadBackNotice(GatewayRecord::Status status, bool contact);
 

@@ -39,14 +39,6 @@ std::string SexText(const std::string& code) {
   return "-";
 }
 
-ExportRow RowOf(const std::string& groupName, const Record& c) {
-  auto column = [&](std::size_t i) { return i < c.size() ? Cut(c[i]) : std::string(); };
-  return {Cut(groupName),           column(kMemberName),         column(kMemberIsdn),
-          column(kRemarkColumn),    SexText(column(kSexColumn)), column(kEmailColumn),
-          column(kHomeAddrColumn),  column(kHomePhoneColumn),    column(kCorpAddrColumn),
-          column(kCorpPhoneColumn), column(kCorpFaxColumn)};
-}
-
 }  // namespace
 
 const ExportRow& ExportTitles() {
@@ -55,6 +47,14 @@ const ExportRow& ExportTitles() {
                                    Text("家庭住址"), Text("家庭电话"),   Text("公司地址"),
                                    Text("公司电话"), Text("公司传真")};
   return titles;
+}
+
+ExportRow ExportRowOf(const std::string& groupName, const std::vector<std::string>& c) {
+  auto column = [&](std::size_t i) { return i < c.size() ? Cut(c[i]) : std::string(); };
+  return {Cut(groupName),           column(kMemberName),         column(kMemberIsdn),
+          column(kRemarkColumn),    SexText(column(kSexColumn)), column(kEmailColumn),
+          column(kHomeAddrColumn),  column(kHomePhoneColumn),    column(kCorpAddrColumn),
+          column(kCorpPhoneColumn), column(kCorpFaxColumn)};
 }
 
 std::vector<ExportRow> CollectExportRows(TFrameLocalDataSmsGw& store, const std::string& isdn) {
@@ -77,11 +77,11 @@ std::vector<ExportRow> CollectExportRows(TFrameLocalDataSmsGw& store, const std:
       if (g.size() < 3 || !seen.insert(g[0]).second) continue;
       const auto it = byGroup.find(g[0]);
       if (it == byGroup.end()) continue;
-      for (const Record* c : it->second) rows.push_back(RowOf(g[2], *c));
+      for (const Record* c : it->second) rows.push_back(ExportRowOf(g[2], *c));
     }
   for (const auto& [groupId, members] : byGroup)
     if (!seen.count(groupId))
-      for (const Record* c : members) rows.push_back(RowOf("", *c));
+      for (const Record* c : members) rows.push_back(ExportRowOf("", *c));
   return rows;
 }
 

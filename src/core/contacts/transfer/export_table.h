@@ -23,6 +23,9 @@ const ExportRow& ExportTitles();
 // no longer in the local store, with an empty group name, so that none is left out. Sex "1" is
 // "男", "2" is "女", anything else "-". Every value is cut to 20 bytes.
 std::vector<ExportRow> CollectExportRows(TFrameLocalDataSmsGw& store, const std::string& isdn);
+// One contact's row (its fourteen stored columns, missing ones empty) under `groupName`, as
+// CollectExportRows makes it: for exporting a chosen set of contacts.
+ExportRow ExportRowOf(const std::string& groupName, const std::vector<std::string>& contact);
 
 enum class ExportFormat { Csv, Html, Rtf, Xls, CsvUtf8, Xlsx };
 
