@@ -339,16 +339,9 @@ class ShippedModulesTest : public QObject {
     QVERIFY2(two.startsWith(',') && two.count(',') == 2 && two.contains(wang), qPrintable(two));
   }
 
-  // Marked for the merge with full-pinyin search: skipped while the core matches initials only.
+  // The demo subscriber's 张三 (同事) beside 张淑芬 (家人).
   void contactListFiltersByFullPinyin() {
-    const ContactRecord zhangsan = {"1", "1", kOwner, "13800000001", Text("张三")};
-    if (!ContactMatches(zhangsan, "zhangsan"))
-      QSKIP("the core's search does not match full pinyin yet (\"zhangsan\" for 张三)");
     Harness h;
-    std::string reply;  // 张三 beside the demo subscriber's 张淑芬, in the local copy
-    h.store().InsertContact("90001", h.sim->Sql("SELECT min(group_id) FROM contact_groups")[0][0],
-                            kOwner, "13800000001", ToGbk("张三"), "", "", "1", "", "", "", "", "",
-                            "", reply);
     QVERIFY(h.OpenList());
     const struct {
       const char* text;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gateway_simulator.h"
+#include "platform/codec.h"
 
 extern char** environ;
 
@@ -287,4 +288,29 @@ TEST_F(Cli, PageWritesTheServedBytesOrSaysWhyNot) {
     EXPECT_NE(o.err.find(c.says), std::string::npos) << c.address << ": " << o.err;
   }
   EXPECT_EQ(Start({"page"}).exitCode, 2);
+}
+
+// The demo subscriber's contacts, copied into the local store as a sign-in copies them: the
+// search finds 张三 by full pinyin, and by initials beside 张淑芬.
+TEST_F(Cli, SearchFindsZhangSanInTheDemoData) {
+  const std::string owner = "13800138000";
+  const auto rows = sim_->Sql(
+      "SELECT record_sn, group_id, member_isdn, member_name FROM contacts WHERE owner_isdn = '" +
+      owner + "' ORDER BY record_sn");
+  ASSERT_GT(rows.size(), 30u);
+  std::string zhangsan, zhangshufen;
+  for (const auto& r : rows) {
+    const std::string name = vedra::FromGbk(r[3]);  // the command line speaks UTF-8
+    const Outcome o = Start({"local", "InsertContact", r[0], r[1], owner, r[2], name, "", "t", "1",
+                             "", "", "", "", "", ""});
+    ASSERT_EQ(o.out, "00000000\n") << o.err;
+    const std::string line =
+        r[0] + "#" + r[1] + "#" + owner + "#" + r[2] + "#" + name + "##t#1######\n";
+    if (name == "张三") zhangsan = line;
+    if (name == "张淑芬") zhangshufen = line;
+  }
+  ASSERT_FALSE(zhangsan.empty());
+  ASSERT_FALSE(zhangshufen.empty());
+  Check({"full pinyin", {}, 0, zhangsan, ""}, Start({"--isdn", owner, "search", "zhangsan"}));
+  Check({"initials", {}, 0, zhangsan + zhangshufen, ""}, Start({"--isdn", owner, "search", "zs"}));
 }
