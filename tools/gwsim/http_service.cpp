@@ -149,8 +149,13 @@ void HttpFileServer::Serve(Connection& c) {
     Record(std::move(request));
     return;
   }
-  const Behaviour behaviour = behaviour_;
+  Behaviour behaviour = behaviour_;
   const int slowMs = slowMs_;
+  // A digest file's body is served as it is, so that a misbehaving body shows in the installer.
+  const bool digestFile = EndsWith(request.target.substr(0, request.target.find('?')), ".sha256");
+  if (digestFile && behaviour != Behaviour::RedirectOtherHost &&
+      behaviour != Behaviour::RedirectOtherScheme && behaviour != Behaviour::RedirectSameServer)
+    behaviour = Behaviour::Normal;
   const bool head = request.method == "HEAD";
   const std::string path = request.target.substr(0, request.target.find('?'));
   const bool moved = request.target.find("?moved") != std::string::npos;

@@ -5,7 +5,7 @@
 // NAME.sha256 when there is one, else "HEX  NAME" computed from NAME. One request per
 // connection. For tests it can misbehave: cut the body short of the announced length, send it
 // slowly in twenty parts, send it without a length, announce half of it, send it gzip-encoded,
-// or redirect to another host, to https, or to itself.
+// or redirect to another host, to https, or to itself (a digest file is only ever redirected).
 #include <atomic>
 #include <mutex>
 #include <string>
