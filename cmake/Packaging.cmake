@@ -28,21 +28,22 @@ set(CPACK_DEBIAN_VEDRA_PACKAGE_NAME vedra)
 set(CPACK_DEBIAN_VEDRA_PACKAGE_SECTION net)
 # Opening an update: xdg-open (the desktop's association of .deb files), else pkexec and apt-get.
 set(CPACK_DEBIAN_VEDRA_PACKAGE_RECOMMENDS "xdg-utils, pkexec | policykit-1")
+# CPack indents every line after the first by one blank itself.
 set(CPACK_COMPONENT_VEDRA_DESCRIPTION "desktop client for a mobile operator's short-message service
- Vedra signs a subscriber in with a mobile number and password, keeps the
- contact groups and contacts in step with the operator's gateway, keeps a local
- copy, shows a searchable contacts tree and opens the message functions in
- windows of their own. It lives in the tray, imports and exports contacts and
- updates itself. Its text is Simplified Chinese.
- .
- This package holds the client, vedra-cli and the shipped modules.")
+Vedra signs a subscriber in with a mobile number and password, keeps the
+contact groups and contacts in step with the operator's gateway, keeps a local
+copy, shows a searchable contacts tree and opens the message functions in
+windows of their own. It lives in the tray, imports and exports contacts and
+updates itself. Its text is Simplified Chinese.
+.
+This package holds the client, vedra-cli and the shipped modules.")
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME vedra-tools)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "vedra (= ${PROJECT_VERSION})")
 set(CPACK_COMPONENT_TOOLS_DESCRIPTION "gateway simulator for trying out the Vedra client
- vedra-gwsim serves the gateway and file transfer protocols of the Vedra
- short-message client from an SQLite database, with demonstration data, fault
- switches for testing, and an HTTP server for update installers.")
+vedra-gwsim serves the gateway and file transfer protocols of the Vedra
+short-message client from an SQLite database, with demonstration data, fault
+switches for testing, and an HTTP server for update installers.")
 
 include(CPack)

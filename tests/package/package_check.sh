@@ -36,7 +36,8 @@ done
 if grep -E 'testmodule|/foreign|nameless|impostor|unresolved|gtest|vedra-gwsim|_test' "$work/files"; then
   fail "the client's package holds files of the tests or the simulator"
 fi
-dpkg-deb -c "$tools" | grep -q '/usr/bin/vedra-gwsim$' || fail "vedra-tools lacks vedra-gwsim"
+dpkg-deb -c "$tools" >"$work/tools-files"
+grep -q '/usr/bin/vedra-gwsim$' "$work/tools-files" || fail "vedra-tools lacks vedra-gwsim"
 depends="$(dpkg-deb -f "$client" Depends)"
 echo "package: Depends: $depends"
 [[ "$depends" == *libqt6widgets6* && "$depends" == *libc6* ]] || fail "dependencies not computed"
