@@ -210,7 +210,14 @@ void TFrmMainVedra::EnableDoubleBuffering() {
 }
 
 void TFrmMainVedra::LoadModules(const std::filesystem::path& programFolder) {
-  loader_->Load(QString::fromStdString(programFolder.string()));
+  if (!controller_.Installed()) {
+    loader_->Load(QString::fromStdString(programFolder.string()));
+  } else {
+    QStringList folders;
+    for (const auto& folder : ModuleFolders(programFolder.string(), controller_.Installed()))
+      folders << QString::fromStdString(folder.string());
+    loader_->LoadFolders(folders);
+  }
   for (const QString& name : loader_->moduleNames()) {
     TDLLModule* module = loader_->module(name);
     if (!module) continue;

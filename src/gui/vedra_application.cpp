@@ -5,9 +5,11 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "account/password_form.h"
 #include "app/mydmloader.h"
+#include "build_info.h"
 #include "contacts_io/form_import.h"
 #include "dispatch/single_instance.h"
 #include "dispatch/web_trigger.h"
@@ -97,6 +99,11 @@ void ConnectGatewayToTheWindow() {
 }
 
 int RunVedra(int argc, char** argv) {
+  // Answered before anything else: no display, no program folder, no running client needed.
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("vedra %s\n", build::kVersion);
+    return 0;
+  }
   Arguments args = ParseArguments(argc, argv);
   // A start that may become the client holds SIGTERM, SIGINT and SIGHUP from its first moment
   // until the window can act on them, so a signal during start-up still ends in the full
@@ -107,8 +114,11 @@ int RunVedra(int argc, char** argv) {
   choice.homeArgument = args.home;
   if (const char* env = std::getenv("VEDRA_HOME")) choice.homeEnvironment = env;
   choice.executableFolder = ExecutablePath().parent_path();
-  choice.userDataFolder =
-      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+  // An installed program (its shipped files beside its bin/ folder) keeps the user's files in the
+  // per-user data folder and reads Images/, face/ and its modules from where it was installed.
+  const std::optional<InstalledFiles> installed = FindInstalledFiles(choice.executableFolder);
+  choice.installed = installed.has_value();
+  choice.userDataFolder = PerUserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   std::string folder;
   try {
     folder = ResolveProgramFolder(choice);
@@ -128,9 +138,10 @@ int RunVedra(int argc, char** argv) {
   // One page service (engine and an empty function table) for the whole run; modules reach it
   // through the host, and their browsers through the scheme handler of the page library, which
   // is loaded only when a module brings the browser engine in (src/modhost/page_scheme.h).
-  web::PageService pages(folder);
+  web::PageService pages(ShippedFolder(folder, installed));
   web::InstallPages(&pages);
   ShellController controller(folder);
+  controller.SetInstalledFiles(installed);
   // The help pages show the version and the signed-in number (<%func:version%>, <%func:isdn%>).
   web::RegisterShellPageFunctions(pages, [&controller] {
     return controller.Config() ? controller.Config()->record().appver

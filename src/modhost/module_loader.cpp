@@ -16,19 +16,25 @@ TMyDMLoader::TMyDMLoader(QObject* parent) : QObject(parent), host_(&VedraHost::S
 TMyDMLoader::~TMyDMLoader() { Unload(); }
 
 int TMyDMLoader::Load(const QString& programFolder) {
+  return LoadFolders({QDir(programFolder).filePath(modDir_)});
+}
+
+int TMyDMLoader::LoadFolders(const QStringList& folders) {
   Unload();
-  const QDir folder(QDir(programFolder).filePath(modDir_));
-  if (!folder.exists()) return 0;
-  for (const QString& file : folder.entryList(QDir::Files, QDir::Name)) {
-    // Anything not named like a library (notes, data files of modules) is none of our business.
-    if (!QLibrary::isLibrary(file)) continue;
-    const QString path = folder.absoluteFilePath(file);
-    QString why;
-    if (auto module = Open(path, why))
-      modules_.push_back(std::move(module));
-    else
-      qWarning().noquote()
-          << QStringLiteral("Module file %1 skipped: %2").arg(QDir::toNativeSeparators(path), why);
+  for (const QString& name : folders) {
+    const QDir folder(name);
+    if (!folder.exists()) continue;
+    for (const QString& file : folder.entryList(QDir::Files, QDir::Name)) {
+      // Anything not named like a library (notes, data files of modules) is none of our business.
+      if (!QLibrary::isLibrary(file)) continue;
+      const QString path = folder.absoluteFilePath(file);
+      QString why;
+      if (auto module = Open(path, why))
+        modules_.push_back(std::move(module));
+      else
+        qWarning().noquote() << QStringLiteral("Module file %1 skipped: %2")
+                                    .arg(QDir::toNativeSeparators(path), why);
+    }
   }
   return count();
 }

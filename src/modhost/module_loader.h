@@ -31,6 +31,10 @@ class TMyDMLoader : public QObject {
   // order. A file that is not a module of ours, cannot be loaded, has no name or repeats a name
   // already loaded is skipped with a warning; a missing folder loads nothing. Returns count().
   int Load(const QString& programFolder);
+  // The same over several module folders (each absolute), in the order given: an installed
+  // program's shipped modules, then the program folder's. A name already loaded from an earlier
+  // folder is skipped in a later one with a warning.
+  int LoadFolders(const QStringList& folders);
   // Deletes the modules' frames, then their instances, then unloads their libraries. A module
   // that is in the middle of a call does all that itself as soon as the call returns.
   void Unload();

@@ -60,7 +60,7 @@ TEST(UpdateRules, OnlyACompleteDownloadCounts) {
     bool complete;
   } cases[] = {
       {false, 200, 1000, 1000, true},
-      {false, 200, std::nullopt, 10, true},
+      {false, 200, std::nullopt, 10, false},  // no declared length: a cut would pass
       {false, 0, 5, 5, true},
       {false, 200, 1000, 500, false},
       {false, 200, 1000, 1001, false},

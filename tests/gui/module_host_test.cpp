@@ -69,6 +69,7 @@ class ModuleHostTest : public QObject {
   void loadTakesOnlyModulesOfOurs();
   void moduleFolderIsModDir_data();
   void moduleFolderIsModDir();
+  void shippedModulesComeFirst();
   void frameIsListedUnderModuleName();
   void textsOutliveTheModule();
   void triggerFunction_data();
@@ -219,6 +220,28 @@ void ModuleHostTest::moduleFolderIsModDir() {
   QCOMPARE(loader.Load(folder), loaded);
   QCOMPARE(loader.count(), loaded);
   QCOMPARE(loader.module(kName) != nullptr, loaded == 1);
+}
+
+void ModuleHostTest::shippedModulesComeFirst() {
+  // An installed program: its shipped module folder, then the user's own "Modules" (which here
+  // holds a copy of the same module, as an older version would be). The shipped one is loaded,
+  // the user's copy skipped; a missing folder is no error.
+  const QString user = ProgramFolder();
+  const QString shipped = temp_->filePath(QStringLiteral("usr/lib/vedra/Modules"));
+  QVERIFY(QDir().mkpath(shipped));
+  QVERIFY(QFile::copy(Built("Modules/libtestmodule.so"), shipped + "/libtestmodule.so"));
+  QTest::ignoreMessage(
+      QtWarningMsg,
+      QRegularExpression(
+          QStringLiteral("%1/Modules/libtestmodule.so skipped: module name \"TestModule1\" "
+                         "already loaded from .*usr/lib/vedra/Modules/libtestmodule.so")
+              .arg(QRegularExpression::escape(user))));
+  TMyDMLoader loader;
+  QCOMPARE(loader.LoadFolders({temp_->filePath(QStringLiteral("missing")), shipped,
+                               QDir(user).filePath(QStringLiteral("Modules"))}),
+           1);
+  QCOMPARE(loader.moduleNames(), QStringList{kName});
+  QCOMPARE(loader.module(kName)->fileName(), shipped + "/libtestmodule.so");
 }
 
 void ModuleHostTest::frameIsListedUnderModuleName() {

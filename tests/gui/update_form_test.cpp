@@ -1,8 +1,8 @@
 // The update form against the simulator's HTTP server, and the check that opens it against its
-// gateway: the list, the selection, a download with progress, and failed or short downloads that
-// leave nothing behind and open nothing.
+// gateway: the list, the selection, a download with progress, and failed, short, encoded,
+// redirected or wrong downloads that leave nothing behind and open nothing. The installers are
+// Debian packages made by dpkg-deb.
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,10 +17,12 @@
 #include <QTimer>
 #include <fstream>
 
+#include "../core/deb_fixture.h"
 #include "app/config.h"
 #include "app/global_var.h"
 #include "app/mydmloader.h"
 #include "app/named_objects.h"
+#include "build_info.h"
 #include "gateway/tcp_sms_gw.h"
 #include "gateway_simulator.h"
 #include "http_service.h"
@@ -64,18 +66,35 @@ class UpdateFormTest : public QObject {
   void installerThatCannotBeOpened();
   void bothChecksSendTheConfiguredVersionAndSignOff_data();
   void bothChecksSendTheConfiguredVersionAndSignOff();
-
- public slots:
-  // The desktop's opener for files, while a test has it.
-  void OpenFile(const QUrl& url) { opened_ << url.toLocalFile(); }
+  void refusedDownloadsAreNeitherKeptNorOpened_data();
+  void refusedDownloadsAreNeitherKeptNorOpened();
+  void checkedPackageGoesToTheInstallerCommand();
 
  private:
   std::unique_ptr<TFormUpdate> Form(const char* reply = "00000000|1.02|1.01#1.02|");
+  // Serves `bytes` as the installer of `version` (and, when given, `digest` as its digest file).
+  void Serve(const QString& version, const QByteArray& bytes, const QByteArray& digest = {});
   QPushButton* UpdateButton(TFormUpdate& f) {
     return f.findChild<QPushButton*>(QStringLiteral("RzButtonCacel"));
   }
   QListWidget* List(TFormUpdate& f) {
     return f.findChild<QListWidget*>(QStringLiteral("ListBoxRecvTransGroup"));
+  }
+  // Sets VEDRA_INSTALLER to a script that records its argument; returns the record's path.
+  QString FakeInstaller() {
+    const QString script = temp_->filePath(QStringLiteral("fake-installer"));
+    const QString record = temp_->filePath(QStringLiteral("installer-argument"));
+    QFile file(script);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(record).toUtf8());
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("VEDRA_INSTALLER", script.toLocal8Bit());
+    return record;
+  }
+  static QString Recorded(const QString& record) {
+    QFile file(record);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
   QStringList DownloadFolderFiles() const {
     return QDir(downloads_).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -96,8 +115,10 @@ void UpdateFormTest::init() {
   const QString served = temp_->filePath(QStringLiteral("served"));
   downloads_ = temp_->filePath(QStringLiteral("Downloads"));  // created by the download
   QDir().mkpath(served);
-  installer_.clear();
-  for (int i = 0; i < 300000; ++i) installer_.append(static_cast<char>(i * 7 % 251));
+  // A package of this program, newer than the running one, of some 300 KB.
+  installer_ = QByteArray::fromStdString(debtest::MakeDeb(
+      temp_->filePath(QStringLiteral("debs")).toStdString(), "vedra", "1.02", 300000));
+  QVERIFY2(!installer_.isEmpty(), "dpkg-deb could not build the test package");
   QFile file(served + QStringLiteral("/update1.02") + kSuffix);
   QVERIFY(file.open(QIODevice::WriteOnly));
   file.write(installer_);
@@ -128,6 +149,19 @@ std::unique_ptr<TFormUpdate> UpdateFormTest::Form(const char* reply) {
   auto form = std::make_unique<TFormUpdate>(std::move(env));
   form->show();
   return form;
+}
+
+void UpdateFormTest::Serve(const QString& version, const QByteArray& bytes,
+                           const QByteArray& digest) {
+  const QString name = temp_->filePath(QStringLiteral("served/update") + version + kSuffix);
+  QFile file(name);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+  file.close();
+  if (digest.isEmpty()) return;
+  QFile sum(name + QStringLiteral(".sha256"));
+  QVERIFY(sum.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  sum.write(digest);
 }
 
 void UpdateFormTest::listsTheOfferedVersions() {
@@ -183,8 +217,9 @@ void UpdateFormTest::downloadShowsProgressSavesAndStarts() {
   QCOMPARE(opened_, QStringList{saved});
   QTRY_COMPARE(signedOff_, std::vector<std::string>{"1.02"});  // the text that was picked
   const auto requests = http_->Requests();
-  QCOMPARE(requests.size(), size_t(1));
+  QCOMPARE(requests.size(), size_t(2));  // the installer, then the digest published beside it
   QCOMPARE(requests[0].target, "/update1.02" + kSuffix.toStdString());
+  QCOMPARE(requests[1].target, "/update1.02" + kSuffix.toStdString() + ".sha256");
   QCOMPARE(requests[0].Header("accept"), std::string("text/html, */*"));
 }
 
@@ -341,23 +376,24 @@ void UpdateFormTest::bothChecksSendTheConfiguredVersionAndSignOff_data() {
 }
 
 void UpdateFormTest::bothChecksSendTheConfiguredVersionAndSignOff() {
-  // The whole client, configured as version 1.05, signed in; the gateway offers 1.07 and the
-  // update server has its installer. The check, whichever way it starts, asks with "1.05"; after
-  // the installer was opened the program signs off and keeps "1.07" as its version.
+  // The whole client, signed in, its cdata.cfg still naming an older version (0.99, as after a
+  // package upgrade by the system); the gateway offers 1.07 and the update server has its
+  // package. The check, whichever way it starts, asks with the running program's version; the
+  // package goes to the installer command, then the program signs off and keeps "1.07" as its
+  // version.
   QFETCH(bool, manual);
-  QFile served(temp_->filePath(QStringLiteral("served/update1.07")) + kSuffix);
-  QVERIFY(served.open(QIODevice::WriteOnly));
-  served.write(installer_);
-  served.close();
+  Serve(QStringLiteral("1.07"),
+        QByteArray::fromStdString(debtest::MakeDeb(
+            temp_->filePath(QStringLiteral("debs")).toStdString(), "vedra", "1.07")));
   // The download goes to the user's download folder: one of the test's own.
   const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
   const QString home = temp_->filePath(QStringLiteral("home"));
   QVERIFY(QDir().mkpath(home));
   qputenv("HOME", home.toLocal8Bit());
   qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
-  QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "OpenFile");
+  const QString record = FakeInstaller();
   auto restore = qScopeGuard([&] {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    qunsetenv("VEDRA_INSTALLER");
     qputenv("HOME", oldHome);
     if (oldConfig.isNull())
       qunsetenv("XDG_CONFIG_HOME");
@@ -370,7 +406,7 @@ void UpdateFormTest::bothChecksSendTheConfiguredVersionAndSignOff() {
   signine2e::Rig rig;
   rig.sim->Sql("INSERT INTO versions (version) VALUES ('1.07')");
   std::ofstream(rig.Folder() + "cdata.cfg", std::ios::binary | std::ios::app)
-      << "[appbase]\r\nappver=1.05\r\nupgradeURL=http://127.0.0.1:" << http_->Port() << "/\r\n";
+      << "[appbase]\r\nappver=0.99\r\nupgradeURL=http://127.0.0.1:" << http_->Port() << "/\r\n";
   rig.Start();
   QVERIFY(rig.SignIn());
   rig.Timer("TimerUpdate")->stop();  // the test says when the check runs
@@ -397,7 +433,9 @@ void UpdateFormTest::bothChecksSendTheConfiguredVersionAndSignOff() {
   chooser.stop();
 
   QCOMPARE(offered, QStringList{QStringLiteral("update1.07") + kSuffix});
-  QCOMPARE(opened_, QStringList{QDir(downloads).filePath(QStringLiteral("update1.07") + kSuffix)});
+  QTRY_COMPARE_WITH_TIMEOUT(Recorded(record),
+                            QDir(downloads).filePath(QStringLiteral("update1.07") + kSuffix) + "\n",
+                            waittest::Bound(10000));
   QStringList checks;
   int lastCheck = -1, logout = -1;
   const auto logged = rig.Logged();
@@ -409,11 +447,130 @@ void UpdateFormTest::bothChecksSendTheConfiguredVersionAndSignOff() {
     if (logged[i].operation == "Logout" && logout < 0) logout = i;
   }
   // The check, then the form's list.
-  QCOMPARE(checks, (QStringList{QStringLiteral("1.05"), QStringLiteral("1.05")}));
+  const QString running = QString::fromLatin1(build::kVersion);
+  QCOMPARE(checks, (QStringList{running, running}));
   QVERIFY2(logout > lastCheck, qPrintable(rig.Operations().join(' ')));
   TINIObject written(rig.Folder());
   written.Read();
   QCOMPARE(written.record().appver, std::string("1.07"));
+}
+
+void UpdateFormTest::refusedDownloadsAreNeitherKeptNorOpened_data() {
+  using B = gwsim::HttpFileServer::Behaviour;
+  QTest::addColumn<int>("behaviour");
+  QTest::addColumn<QString>("offered");    // the version the gateway offers and the user picks
+  QTest::addColumn<QString>("package");    // "" for the good package, else NAME VERSION
+  QTest::addColumn<QByteArray>("served");  // instead of a package, when not empty
+  QTest::addColumn<QByteArray>("digest");  // the published digest file, when not empty
+  QTest::addColumn<QString>("why");        // part of the reason given
+  const QString good;
+  QTest::newRow("no declared length") << int(B::NoLength) << "1.02" << good << QByteArray()
+                                      << QByteArray() << QStringLiteral("declares no length");
+  QTest::newRow("short") << int(B::ShortBody) << "1.02" << good << QByteArray() << QByteArray()
+                         << QStringLiteral("transfer failed");
+  QTest::newRow("long (half announced)") << int(B::LongBody) << "1.02" << good << QByteArray()
+                                         << QByteArray() << QStringLiteral("digest does not match");
+  QTest::newRow("gzip") << int(B::Gzip) << "1.02" << good << QByteArray() << QByteArray()
+                        << QStringLiteral("encoded (gzip)");
+  QTest::newRow("redirect to another host")
+      << int(B::RedirectOtherHost) << "1.02" << good << QByteArray() << QByteArray()
+      << QStringLiteral("another server: localhost");
+  QTest::newRow("redirect to https")
+      << int(B::RedirectOtherScheme) << "1.02" << good << QByteArray() << QByteArray()
+      << QStringLiteral("from http to https");
+  QTest::newRow("not a .deb") << int(B::Normal) << "1.02" << good << QByteArray(300000, 'x')
+                              << QByteArray() << QStringLiteral("dpkg-deb --info failed");
+  QTest::newRow("wrong package name") << int(B::Normal) << "1.02"
+                                      << "vedra-tools 1.02" << QByteArray() << QByteArray()
+                                      << QStringLiteral("another program: vedra-tools");
+  QTest::newRow("older version") << int(B::Normal) << "0.99"
+                                 << "vedra 0.99" << QByteArray() << QByteArray()
+                                 << QStringLiteral("0.99 is not newer than");
+  QTest::newRow("not the version picked")
+      << int(B::Normal) << "1.02"
+      << "vedra 1.03" << QByteArray() << QByteArray() << QStringLiteral("version 1.03, not 1.02");
+  QTest::newRow("digest mismatch")
+      << int(B::Normal) << "1.02" << good << QByteArray()
+      << QByteArray(64, '0') + "  update1.02" + kSuffix.toLatin1() + "\n"
+      << QStringLiteral("digest does not match");
+  QTest::newRow("digest file not a digest")
+      << int(B::Normal) << "1.02" << good << QByteArray() << QByteArray("<html>")
+      << QStringLiteral("not a digest of the installer");
+}
+
+void UpdateFormTest::refusedDownloadsAreNeitherKeptNorOpened() {
+  QFETCH(int, behaviour);
+  QFETCH(QString, offered);
+  QFETCH(QString, package);
+  QFETCH(QByteArray, served);
+  QFETCH(QByteArray, digest);
+  QFETCH(QString, why);
+  QByteArray bytes = installer_;
+  if (!served.isEmpty()) bytes = served;
+  if (!package.isEmpty()) {
+    const QStringList parts = package.split(' ');
+    bytes = QByteArray::fromStdString(
+        debtest::MakeDeb(temp_->filePath(QStringLiteral("debs")).toStdString(),
+                         parts[0].toStdString(), parts[1].toStdString()));
+    QVERIFY(!bytes.isEmpty());
+  }
+  Serve(offered, bytes, digest);
+  http_->SetBehaviour(gwsim::HttpFileServer::Behaviour(behaviour));
+
+  const std::string reply = "00000000|" + offered.toStdString() + "|" + offered.toStdString() + "|";
+  auto form = Form(reply.c_str());
+  List(*form)->item(0)->setSelected(true);
+  QSignalSpy ended(form.get(), &TFormUpdate::downloadEnded);
+  UpdateButton(*form)->click();
+  QVERIFY(ended.wait(waittest::Bound(30000)));
+  QCOMPARE(ended.first().at(0).toBool(), false);
+  QVERIFY2(form->Failure().contains(why), qPrintable(form->Failure()));
+  QVERIFY(opened_.isEmpty());
+  QVERIFY(form->SavedInstaller().isEmpty());
+  QCOMPARE(DownloadFolderFiles(), QStringList());  // nothing kept, not even the part file
+  QTest::qWait(0);
+  QVERIFY(signedOff_.empty());
+  QCOMPARE(ended.size(), 1);
+  // A redirect to another server was never followed.
+  for (const auto& request : http_->Requests())
+    QVERIFY2(request.Header("host").rfind("localhost", 0) != 0, request.Header("host").c_str());
+}
+
+void UpdateFormTest::checkedPackageGoesToTheInstallerCommand() {
+  // The good package, reached through a redirect on the same server and checked against the
+  // digest the simulator publishes, goes to the installer command of the running program.
+  http_->SetBehaviour(gwsim::HttpFileServer::Behaviour::RedirectSameServer);
+  const QString record = FakeInstaller();
+  auto restore = qScopeGuard([] { qunsetenv("VEDRA_INSTALLER"); });
+  UpdateEnvironment defaults = DefaultUpdateEnvironment(nullptr);
+  // The default opener instead of the test's.
+  TFormUpdate real([&] {
+    UpdateEnvironment env;
+    env.checkVersion = [] { return std::string("00000000|1.02|1.01#1.02|"); };
+    env.upgradeURL = "http://127.0.0.1:" + std::to_string(http_->Port()) + "/";
+    env.downloadFolder = downloads_;
+    env.openInstaller = defaults.openInstaller;
+    env.signOff = [this](const std::string& version) { signedOff_.push_back(version); };
+    return env;
+  }());
+  real.show();
+  QSignalSpy realEnded(&real, &TFormUpdate::downloadEnded);
+  List(real)->item(1)->setSelected(true);
+  UpdateButton(real)->click();
+  QVERIFY(realEnded.wait(waittest::Bound(30000)));
+  QVERIFY2(realEnded.first().at(0).toBool(), qPrintable(real.Failure()));
+  const QString saved = QDir(downloads_).filePath(QStringLiteral("update1.02") + kSuffix);
+  QTRY_COMPARE_WITH_TIMEOUT(Recorded(record), saved + "\n", waittest::Bound(10000));
+  QTRY_COMPARE(signedOff_, std::vector<std::string>{"1.02"});
+  QCOMPARE(DownloadFolderFiles(), QStringList{QStringLiteral("update1.02") + kSuffix});
+  QFile file(saved);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), installer_);
+  QStringList targets;
+  for (const auto& request : http_->Requests()) targets << QString::fromStdString(request.target);
+  QCOMPARE(targets, (QStringList{"/update1.02" + kSuffix, "/update1.02" + kSuffix + "?moved",
+                                 "/update1.02" + kSuffix + ".sha256",
+                                 "/update1.02" + kSuffix + ".sha256?moved"}));
 }
 
 QTEST_MAIN(UpdateFormTest)

@@ -67,3 +67,17 @@ TEST_F(HttpServerTest, ShortBodyIsCutBelowTheAnnouncedLength) {
   const std::string slow = Get("/update1.02.deb");
   EXPECT_EQ(slow.substr(slow.find("\r\n\r\n") + 4), std::string(1000, 'x'));
 }
+
+TEST_F(HttpServerTest, PublishesTheDigestOfEveryFile) {
+  // sha256sum of 1000 "x": what an operator publishes beside the installer.
+  const std::string digest = Get("/update1.02.deb.sha256");
+  EXPECT_EQ(digest.substr(0, digest.find("\r\n")), "HTTP/1.1 200 OK");
+  EXPECT_EQ(digest.substr(digest.find("\r\n\r\n") + 4),
+            "44f8354494a5ba03ba1792a8d3e9c534c47a9181980fde7a3f44b06ef2ae7c7f  update1.02.deb\n");
+  EXPECT_EQ(Get("/missing.deb.sha256").substr(0, 12), "HTTP/1.1 404");
+  EXPECT_EQ(Get("/../outside.deb.sha256").substr(0, 12), "HTTP/1.1 404");
+  // A digest file of the folder's own is served as it is.
+  std::ofstream(folder_ / "update1.02.deb.sha256") << "published\n";
+  const std::string own = Get("/update1.02.deb.sha256");
+  EXPECT_EQ(own.substr(own.find("\r\n\r\n") + 4), "published\n");
+}

@@ -12,6 +12,7 @@ namespace vedra::cli {
 
 struct Context {
   std::string programFolder;          // --home, else VEDRA_HOME, else the current folder
+  std::string shippedFolder;          // face/ and Images/: the installed ones, else programFolder
   std::optional<std::string> server;  // --server HOST:PORT
   std::optional<std::string> isdn;    // --isdn N
   TGlobalVar* globals = nullptr;      // seeded from cdata.cfg, --server and --isdn

@@ -16,7 +16,7 @@ int RunPage(Context& ctx, const std::vector<std::string>& args) {
     return 2;
   }
   // Addresses are typed in the terminal's UTF-8; the files in face are named the same way.
-  web::PageService pages(ctx.programFolder);
+  web::PageService pages(ctx.shippedFolder);
   std::string bytes, why;
   const web::Hr hr = pages.GetPage(args[0], bytes, &why);
   if (hr != web::Hr::Ok) {

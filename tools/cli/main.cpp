@@ -6,6 +6,7 @@
 
 #include "app/config.h"
 #include "app/mydmloader.h"
+#include "build_info.h"
 #include "cli.h"
 #include "platform/codec.h"
 #include "platform/program_folder.h"
@@ -55,7 +56,10 @@ int main(int argc, char** argv) {
       ctx.isdn = value("--isdn");
     else if (a == "-h" || a == "--help" || a == "help")
       return cli::Usage(stdout);
-    else
+    else if (a == "--version") {
+      std::printf("vedra-cli %s\n", build::kVersion);
+      return 0;
+    } else
       break;
   }
   if (i >= argc) return cli::Usage(stderr);
@@ -68,10 +72,18 @@ int main(int argc, char** argv) {
   ProgramFolderChoice choice;
   choice.homeArgument = home;
   if (const char* env = std::getenv("VEDRA_HOME")) choice.homeEnvironment = env;
+  // Run from a build tree or a portable folder, the current folder is the program folder. An
+  // installed vedra-cli uses the installed client's: the per-user data folder.
+  const std::optional<InstalledFiles> installed =
+      FindInstalledFiles(ExecutablePath().parent_path());
+  choice.installed = installed.has_value();
   choice.executableFolder = std::filesystem::current_path();
-  choice.userDataFolder = std::filesystem::current_path();
+  choice.userDataFolder = installed
+                              ? PerUserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))
+                              : std::filesystem::current_path();
   try {
     ctx.programFolder = ResolveProgramFolder(choice);
+    ctx.shippedFolder = ShippedFolder(ctx.programFolder, installed).string();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vedra-cli: cannot use the program folder: %s\n", e.what());
     return 1;

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <zlib.h>
+
 #include "ftp_service.h"
+#include "update/package_check.h"
 
 namespace vedra::gwsim {
 namespace {
@@ -43,11 +46,31 @@ std::optional<std::string> FileNameOf(const std::string& target) {
   return out;
 }
 
-std::string Head(int status, const char* reason, std::size_t length, const char* type) {
+std::string Head(int status, const char* reason, std::size_t length, const char* type,
+                 const std::string& extra = {}, bool withLength = true) {
   std::ostringstream h;
-  h << "HTTP/1.1 " << status << ' ' << reason << "\r\nContent-Length: " << length
-    << "\r\nContent-Type: " << type << "\r\nConnection: close\r\n\r\n";
+  h << "HTTP/1.1 " << status << ' ' << reason << "\r\n";
+  if (withLength) h << "Content-Length: " << length << "\r\n";
+  h << "Content-Type: " << type << "\r\n" << extra << "Connection: close\r\n\r\n";
   return h.str();
+}
+
+std::string Gzip(const std::string& data) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);  // +16: a gzip wrapper
+  std::string out(deflateBound(&z, data.size()) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+bool EndsWith(const std::string& s, std::string_view tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 }  // namespace
@@ -94,15 +117,26 @@ void HttpFileServer::Serve(Connection& c) {
 
   std::string body;
   bool found = false;
+  auto read = [this](const std::string& name, std::string& out) {
+    const auto path = FilePathFor(folder_, name);
+    std::ifstream in(path.value_or(std::string()), std::ios::binary);
+    if (!path || !in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    out = all.str();
+    return true;
+  };
   if (request.method == "GET" || request.method == "HEAD") {
     const auto name = FileNameOf(request.target);
-    const auto path = name ? FilePathFor(folder_, *name) : std::nullopt;
-    std::ifstream in(path.value_or(std::string()), std::ios::binary);
-    if (path && in) {
-      std::ostringstream all;
-      all << in.rdbuf();
-      body = all.str();
-      found = true;
+    found = name && read(*name, body);
+    // The digest of a file the folder has, unless the folder publishes one of its own.
+    if (name && !found && EndsWith(*name, ".sha256")) {
+      const std::string installer = name->substr(0, name->size() - 7);
+      std::string bytes;
+      if (!installer.empty() && read(installer, bytes)) {
+        body = update::Sha256Hex(bytes) + "  " + installer + "\n";
+        found = true;
+      }
     }
   }
   if (!found) {
@@ -115,12 +149,38 @@ void HttpFileServer::Serve(Connection& c) {
     Record(std::move(request));
     return;
   }
-  request.status = 200;
-  const Behaviour behaviour = behaviour_;
+  Behaviour behaviour = behaviour_;
   const int slowMs = slowMs_;
+  // A digest file's body is served as it is, so that a misbehaving body shows in the installer.
+  const bool digestFile = EndsWith(request.target.substr(0, request.target.find('?')), ".sha256");
+  if (digestFile && behaviour != Behaviour::RedirectOtherHost &&
+      behaviour != Behaviour::RedirectOtherScheme && behaviour != Behaviour::RedirectSameServer)
+    behaviour = Behaviour::Normal;
   const bool head = request.method == "HEAD";
+  const std::string path = request.target.substr(0, request.target.find('?'));
+  const bool moved = request.target.find("?moved") != std::string::npos;
+  if ((behaviour == Behaviour::RedirectOtherHost || behaviour == Behaviour::RedirectOtherScheme ||
+       behaviour == Behaviour::RedirectSameServer) &&
+      !moved) {
+    const std::string port = std::to_string(Port());
+    const std::string location =
+        behaviour == Behaviour::RedirectOtherHost     ? "http://localhost:" + port + path
+        : behaviour == Behaviour::RedirectOtherScheme ? "https://127.0.0.1:" + port + path
+                                                      : path + "?moved";
+    request.status = 302;
+    Record(std::move(request));
+    c.WriteAll(Head(302, "Found", 0, "text/plain", "Location: " + location + "\r\n"));
+    return;
+  }
+  request.status = 200;
   Record(request);
-  if (!c.WriteAll(Head(200, "OK", body.size(), "application/octet-stream")) || head) return;
+  if (behaviour == Behaviour::Gzip) body = Gzip(body);
+  const std::size_t announced = behaviour == Behaviour::LongBody ? body.size() / 2 : body.size();
+  if (!c.WriteAll(Head(200, "OK", announced, "application/octet-stream",
+                       behaviour == Behaviour::Gzip ? "Content-Encoding: gzip\r\n" : "",
+                       behaviour != Behaviour::NoLength)) ||
+      head)
+    return;
   if (behaviour == Behaviour::ShortBody) {
     c.WriteAll(std::string_view(body).substr(0, body.size() / 2));
     return;  // closes early: fewer bytes than announced

@@ -1,8 +1,11 @@
 #pragma once
 // A small HTTP/1.1 file server for the installer downloads: "GET /NAME" answers the file NAME of
-// one folder with its length, anything else 404 (or 405 for another method). One request per
-// connection. For tests it can misbehave: cut the body short of the announced length, or send it
-// slowly in twenty parts.
+// one folder with its length, anything else 404 (or 405 for another method). It publishes the
+// digest of every file as an update server should: "GET /NAME.sha256" answers the folder's own
+// NAME.sha256 when there is one, else "HEX  NAME" computed from NAME. One request per
+// connection. For tests it can misbehave: cut the body short of the announced length, send it
+// slowly in twenty parts, send it without a length, announce half of it, send it gzip-encoded,
+// or redirect to another host, to https, or to itself (a digest file is only ever redirected).
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -21,7 +24,17 @@ struct HttpRequest {
 
 class HttpFileServer {
  public:
-  enum class Behaviour { Normal, ShortBody, SlowBody };
+  enum class Behaviour {
+    Normal,
+    ShortBody,            // the announced length, half of the bytes, then the connection closes
+    SlowBody,             // the body in twenty parts over the given milliseconds
+    NoLength,             // no Content-Length: the body ends when the connection closes
+    LongBody,             // announces half of the length and sends every byte
+    Gzip,                 // Content-Encoding: gzip, the body compressed
+    RedirectOtherHost,    // 302 to the same port of "localhost"
+    RedirectOtherScheme,  // 302 to https on the same host and port
+    RedirectSameServer,   // 302 to the same address with "?moved", served normally
+  };
 
   explicit HttpFileServer(std::string folder) : folder_(std::move(folder)) {}
   // Binds host:port (0: any free port). False with the reason in `error`.

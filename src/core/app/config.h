@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "build_info.h"
+
 namespace vedra {
 
 inline constexpr const char* kConfigFileName = "cdata.cfg";
@@ -14,7 +16,7 @@ inline constexpr const char* kConfigFileName = "cdata.cfg";
 // sets them here or ships them in "cdata.cfg" ("SvrURL" is what the gateway client uses).
 namespace cfgdefault {
 inline constexpr const char* kAppName = "Vedra";
-inline constexpr const char* kAppVer = "1.00";
+inline constexpr const char* kAppVer = build::kVersion;  // the build's version
 inline constexpr const char* kPingURL = "http://www.baidu.com/";
 inline constexpr const char* kHelpURL = "http://sms.vedra.example:8008/help.php";
 inline constexpr const char* kAdvURL = "http://sms.vedra.example/fa/fa.swf";

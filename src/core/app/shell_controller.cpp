@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/mydmloader.h"
+#include "build_info.h"
 #include "platform/adapter_address.h"
 #include "platform/codec.h"
 #include "platform/file_replace.h"
@@ -84,8 +85,8 @@ void ShellController::SetLoginMacSource(std::function<std::string()> source) {
 void ShellController::Startup(IShellWindow& window) {
   window.ApplyLoginLayout();
   // The program folder was computed before the window existed (it depends on --home).
-  window.LoadStatusIcons(std::filesystem::path(folder_) / "Images" / "b3.ico",
-                         std::filesystem::path(folder_) / "Images" / "b3b.ico");
+  const std::filesystem::path shipped = ShippedFolder(folder_, installed_);
+  window.LoadStatusIcons(shipped / "Images" / "b3.ico", shipped / "Images" / "b3b.ico");
   window.EnableDoubleBuffering();
 
   config_ = std::make_unique<TINIObject>(folder_);
@@ -101,6 +102,10 @@ void ShellController::Startup(IShellWindow& window) {
   Mydmloader::Install(objects_.get());
   window.CreateFunctionWindowList();
   config_->Read();
+  // The version is the running program's, whatever an older cdata.cfg says: a package upgraded
+  // by the system, or an installer the user cancelled after the sign-off wrote the version picked,
+  // would otherwise leave the program asking for updates as, and showing, a version it is not.
+  config_->record().appver = build::kVersion;
 
   const TConfigRecord& cfg = config_->record();
   globals_->setvalue(gv::kCloseflag, gv::kCloseflagSet);  // before login the close button ends

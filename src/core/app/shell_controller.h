@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/config.h"
 #include "app/global_var.h"
 #include "app/named_objects.h"
+#include "platform/program_folder.h"
 
 namespace vedra {
 
@@ -92,6 +94,12 @@ class ShellController {
   std::string FailedServicesNotice() const;
 
   const std::string& ProgramFolder() const { return folder_; }
+  // An installed program's shipped files (before Startup); Images/ and face/ then come from
+  // there and its modules are loaded before those of the program folder.
+  void SetInstalledFiles(std::optional<InstalledFiles> installed) {
+    installed_ = std::move(installed);
+  }
+  const std::optional<InstalledFiles>& Installed() const { return installed_; }
   TINIObject* Config() { return config_.get(); }
   TGlobalVar* GlobalVar() { return globals_.get(); }
   TNamedObjectList* NamedObjects() { return objects_.get(); }
@@ -100,6 +108,7 @@ class ShellController {
   void SetCloseflag();
 
   std::string folder_;
+  std::optional<InstalledFiles> installed_;
   std::unique_ptr<TINIObject> config_;
   std::unique_ptr<TGlobalVar> globals_;
   std::unique_ptr<TNamedObjectList> objects_;

@@ -1,5 +1,7 @@
 #include "platform/program_folder.h"
 
+#include "build_info.h"
+
 #include <spawn.h>
 #include <unistd.h>
 
@@ -24,16 +26,52 @@ std::string WithSeparator(fs::path p) {
 }
 }  // namespace
 
+std::optional<InstalledFiles> FindInstalledFiles(const fs::path& executableFolder,
+                                                 std::string_view dataFromBin,
+                                                 std::string_view moduleFromBin) {
+  if (executableFolder.empty() || dataFromBin.empty()) return std::nullopt;
+  std::error_code ec;
+  const fs::path data = (executableFolder / dataFromBin).lexically_normal();
+  if (!fs::is_directory(data, ec)) return std::nullopt;
+  return InstalledFiles{data, (executableFolder / moduleFromBin).lexically_normal()};
+}
+
+std::optional<InstalledFiles> FindInstalledFiles(const fs::path& executableFolder) {
+  return FindInstalledFiles(executableFolder, build::kDataDirFromBin, build::kModuleDirFromBin);
+}
+
+fs::path PerUserDataFolder(const char* xdgDataHome, const char* home) {
+  if (xdgDataHome && *xdgDataHome == '/') return fs::path(xdgDataHome) / "Vedra";
+  if (home && *home) return fs::path(home) / ".local" / "share" / "Vedra";
+  return {};
+}
+
+fs::path ShippedFolder(const std::string& programFolder,
+                       const std::optional<InstalledFiles>& installed) {
+  return installed ? installed->dataFolder : fs::path(programFolder);
+}
+
+std::vector<fs::path> ModuleFolders(const std::string& programFolder,
+                                    const std::optional<InstalledFiles>& installed) {
+  std::vector<fs::path> folders;
+  if (installed) folders.push_back(installed->moduleFolder);
+  folders.push_back(fs::path(programFolder) / "Modules");
+  return folders;
+}
+
 std::string ResolveProgramFolder(const ProgramFolderChoice& choice) {
   fs::path folder;
   if (choice.homeArgument && !choice.homeArgument->empty())
     folder = *choice.homeArgument;
   else if (choice.homeEnvironment && !choice.homeEnvironment->empty())
     folder = *choice.homeEnvironment;
-  else if (IsWritableFolder(choice.executableFolder))
+  else if (!choice.installed && IsWritableFolder(choice.executableFolder))
     folder = choice.executableFolder;
   else
     folder = choice.userDataFolder;
+  if (folder.empty())
+    throw fs::filesystem_error("no program folder",
+                               std::make_error_code(std::errc::no_such_file_or_directory));
   fs::create_directories(folder);
   // The tables hold the subscriber's password: their folder is the user's alone.
   if (!fs::exists(folder / "datas")) {

@@ -74,7 +74,9 @@ bool IsCompleteDownload(bool transferError, int httpStatus, std::optional<std::i
   if (httpStatus != 0 && (httpStatus < 200 || httpStatus > 299))
     return fail("the server answered " + std::to_string(httpStatus));
   if (received <= 0) return fail("nothing arrived");
-  if (announced && *announced != received)
+  // Without a declared length a connection that broke off looks like the end of the file.
+  if (!announced) return fail("no length was declared");
+  if (*announced != received)
     return fail(std::to_string(received) + " bytes arrived of " + std::to_string(*announced) +
                 " announced");
   return true;

@@ -49,7 +49,8 @@ std::optional<std::size_t> LastSelected(const std::vector<bool>& selected);
 std::string DownloadAddress(const std::string& base, const std::string& version);
 
 // Whether what arrived is the whole installer: no transfer error, a success status, at least one
-// byte, and exactly the announced length when one was announced. `why` says what was wrong.
+// byte, and exactly the announced length (an answer without one is refused: a cut connection
+// would pass as the end of the file). `why` says what was wrong.
 bool IsCompleteDownload(bool transferError, int httpStatus, std::optional<std::int64_t> announced,
                         std::int64_t received, std::string* why = nullptr);
 

@@ -1,15 +1,20 @@
 #pragma once
 // "版本更新": the versions newer than this one, a download with progress, and the start of the
 // chosen installer. What arrives is written under a temporary name in the user's download folder
-// and renamed only when it is complete; nothing half-downloaded is ever opened.
+// and renamed only when it is complete and checked (update/package_check.h: declared length, no
+// content encoding, no redirect to another server, the published digest, a "vedra" package of
+// the version picked and newer than this one); anything refused is deleted and never opened.
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "update/package_check.h"
 
 class QLabel;
 class QListWidget;
@@ -17,7 +22,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressBar;
 class QPushButton;
-class QSaveFile;
+class QFile;
 
 namespace vedra {
 
@@ -26,8 +31,10 @@ struct UpdateEnvironment {
   std::function<std::string()> checkVersion;  // CheckVersion with the configured version
   std::string upgradeURL;                     // the base address, normally ending in "/"
   QString downloadFolder;                     // where the installer is saved
-  std::function<bool(const QString& file)> openInstaller;   // the desktop's opener
+  std::function<bool(const QString& file)> openInstaller;   // starts the package installer
   std::function<void(const std::string& version)> signOff;  // after the installer was started
+  std::string runningVersion;        // this program's version (the build's by default)
+  update::PackageInspector inspect;  // `dpkg-deb --info` by default
 };
 
 class TFormUpdate : public QDialog {
@@ -51,10 +58,17 @@ class TFormUpdate : public QDialog {
 
  private:
   void StartDownload(const std::string& version);
+  QNetworkReply* Get(const QUrl& url);
+  void OnRedirected(QNetworkReply* reply, const QUrl& target);
+  void OnMetaData();
   void OnProgress(qint64 received, qint64 total);
   void OnReadyRead();
   void OnFinished();
-  void Fail(const QString& why);
+  void StartDigestFetch();
+  void OnDigestFinished();
+  void CheckAndOpen(const std::optional<std::string>& digest);
+  void Fail(const QString& why, bool refused = false);
+  void DropPartFile();
 
   UpdateEnvironment env_;
   std::vector<std::string> versions_;
@@ -63,16 +77,22 @@ class TFormUpdate : public QDialog {
   QPushButton* update_;
   QLabel* status_;
   QNetworkAccessManager* network_;
-  QPointer<QNetworkReply> reply_;
-  std::unique_ptr<QSaveFile> file_;
+  QPointer<QNetworkReply> reply_;        // the installer
+  QPointer<QNetworkReply> digestReply_;  // the digest file beside it
+  QByteArray digestBody_;
+  std::unique_ptr<QFile> file_;  // the hidden part file the installer is written to
+  QString partPath_, finalPath_;
+  QUrl requested_;  // the installer's address: redirects must stay on its server
   std::string version_;
   bool writeFailed_ = false;
+  bool headersChecked_ = false;
   QString saved_;
   QString failure_;
 };
 
 // The environment of the running program: the gateway and configuration registered at start-up,
-// "upgradeURL", the user's download folder and QDesktopServices.
+// "upgradeURL", the user's download folder, the build's version, dpkg-deb and the package installer
+// (update::InstallerCommand).
 UpdateEnvironment DefaultUpdateEnvironment(class TINIObject* config);
 
 }  // namespace vedra
