@@ -105,7 +105,8 @@ class SigninE2ePanesTest : public QObject {
     QTest::mouseMove(tree->viewport(), to);
     QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, to);
 
-    QCOMPARE(rig_->Operations(), QStringList{"EditContact"});
+    // The gateway's copy of the contact is read first, so that the move sends its whole fields.
+    QCOMPARE(rig_->Operations(), (QStringList{"ListContacts", "EditContact"}));
     const std::string friends = rig_->sim->Sql(
         "SELECT group_id FROM contact_groups WHERE "
         "group_name = '" +
@@ -142,9 +143,11 @@ class SigninE2ePanesTest : public QObject {
     QTest::keyClicks(box, "zs");
     QTableView* grid = rig_->w->contactsTab()->grid();
     QTRY_VERIFY_WITH_TIMEOUT(grid->isVisible(), kPatienceMs);
-    QCOMPARE(grid->model()->rowCount(), 1);
-    QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("张淑芬"));
-    QCOMPARE(grid->model()->index(0, 1).data().toString(),
+    // The demo data holds two names with these initials, in the store's order (by name).
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("张三"));
+    QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("张淑芬"));
+    QCOMPARE(grid->model()->index(1, 1).data().toString(),
              QString::fromStdString(rig_->sim->Sql("SELECT member_isdn FROM contacts WHERE "
                                                    "member_name = '" +
                                                    ToGbk("张淑芬") + "'")[0][0]));
