@@ -198,6 +198,20 @@ class SyncFetcher {
     queue_.insert({rank, key});
   }
 
+  // Drops the queued jobs of `list`'s list that `which` picks.
+  template <typename Which>
+  void CancelQueued(const Key& list, Which which) {
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+      if (it->first.kind == list.kind && it->first.groupId == list.groupId &&
+          it->second.state == State::Queued && which(it->first)) {
+        queue_.erase({it->second.rank, it->first});
+        it = jobs_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
   void Run() {
     TFrameTcpSmsGw::Lane lane(gateway_);
     std::unique_lock lock(mutex_);
@@ -283,29 +297,25 @@ class SyncFetcher {
       // An unreadable first page: the list is read in pages of 20, the first of them first.
       SubmitLocked({key.kind, key.groupId, kSyncPageSize, 1}, rank);
     } else if (judged.verdict == Judgement::Narrow) {
-      // A page further on came short: the rest of its list in pages of 20.
+      // A page further on came short: the rest of its list in pages of 20, not in this size.
+      CancelQueued(key, [&](const Key& k) { return k.size == key.size && k.page > key.page; });
       const auto last = lastPage_.find(id);
-      if (last != lastPage_.end())
-        for (long long v = judged.narrowTo + 1; v <= last->second; ++v) {
+      if (last != lastPage_.end()) {
+        // After an empty page only the one page of 20 that shows where the list ends.
+        const long long to =
+            fields.size() <= 2 ? std::min(last->second, judged.narrowTo + 1) : last->second;
+        for (long long v = judged.narrowTo + 1; v <= to; ++v) {
           Rank r = rank;
           r[2] = v;
           SubmitLocked({key.kind, key.groupId, kSyncPageSize, v}, r);
         }
-    }
-    // An empty page ends its list: the pages planned after it are not asked for.
-    if (fields.size() <= 2 && judged.verdict != Judgement::Narrow) {
-      for (auto it = jobs_.begin(); it != jobs_.end();) {
-        const bool later =
-            it->first.kind == key.kind && it->first.groupId == key.groupId &&
-            it->second.state == State::Queued &&
-            (it->first.page - 1) * (it->first.size / kSyncPageSize) >= key.page * perPage;
-        if (later) {
-          queue_.erase({it->second.rank, it->first});
-          it = jobs_.erase(it);
-        } else {
-          ++it;
-        }
       }
+    }
+    // An empty page ends its list where it starts: nothing planned after that is asked for.
+    if (fields.size() <= 2 && Succeeded(fields)) {
+      const long long endsAt = (key.page - 1) * perPage + 1;
+      CancelQueued(
+          key, [&](const Key& k) { return (k.page - 1) * (k.size / kSyncPageSize) + 1 > endsAt; });
     }
     // A groups page names the groups whose contacts come next: their first pages, in order.
     if (key.kind == kGroups && fields.size() > 2) {
