@@ -13,7 +13,8 @@
 // one the plain sequence made. The seed is bulk:20:50 (1,000 contacts in 20 groups) so that a
 // run takes seconds; VEDRA_BENCH_NETWORK_SEED chooses another (bulk:20:500 for the 10,000 of a
 // large address book; bulk:G:C only), VEDRA_BENCH_NETWORK_DELAY_MS the one-way delay and
-// VEDRA_BENCH_NETWORK_SETUP_MS the connection set-up's cost (default a round trip).
+// VEDRA_BENCH_NETWORK_SETUP_MS the connection set-up's cost (default a round trip);
+// VEDRA_BENCH_NETWORK_CONNECTIONS and VEDRA_BENCH_NETWORK_PAGE_SIZE the chosen run's settings.
 #if __has_include("gateway_simulator.h") && __has_include("delay_proxy.h")
 
 #include <benchmark/benchmark.h>
@@ -161,6 +162,8 @@ struct Setup {
   bool Synchronise(vedra::TFrameTcpSmsGw& gateway, int connections) {
     vedra::TB::Options options;
     options.connections = connections;
+    if (const char* size = std::getenv("VEDRA_BENCH_NETWORK_PAGE_SIZE"); size && *size)
+      options.pageSize = std::atoi(size);
     options.startDelay = 0ms;
     options.notifyFinished = [] {};
     vedra::TB tb(gateway, *store, {kNumber, "123456", ""}, options);
@@ -232,12 +235,18 @@ void SynchroniseOver(benchmark::State& state, Link& link, const char* what, int 
     state.SkipWithError("the copy differs from the plain sequence's");
 }
 
+// The connections and the fast page size of the chosen run; unset: the login's defaults.
+int Connections() {
+  const char* n = std::getenv("VEDRA_BENCH_NETWORK_CONNECTIONS");
+  return n && *n ? std::atoi(n) : vedra::kSyncConnectionsDefault;
+}
+
 void SynchroniseSequence(benchmark::State& state) {
   SynchroniseOver(state, Shared().plain, "synchroniser, one connection", 1);
 }
 
 void Synchronise(benchmark::State& state) {
-  SynchroniseOver(state, Shared().plain, "synchroniser", vedra::kSyncConnectionsDefault);
+  SynchroniseOver(state, Shared().plain, "synchroniser", Connections());
 }
 
 void SynchroniseCapped(benchmark::State& state) {

@@ -207,7 +207,7 @@ void SigninSyncFast::ExpectWholeOrMarkedIncomplete(int pageSize) {
       o.serialConnections = cases[first].serial;
     });
     const Run honest = Copy(1);
-    ASSERT_TRUE(honest.complete);
+    ASSERT_TRUE(honest.complete) << cases[first].what;
     for (std::size_t i = first; i < end; ++i) {
       const Case& c = cases[i];
       sim->SetListFault(c.fault.empty() ? gwsim::ListFault{} : *gwsim::ParseListFault(c.fault));

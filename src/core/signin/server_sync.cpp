@@ -271,48 +271,37 @@ class SyncFetcher {
     const long long limit = key.kind == kGroups ? kSyncGroupLimit : kSyncContactLimit;
     const long long perPage = key.size / kSyncPageSize;
     const std::vector<std::string> fields = SplitFields(reply);
+    const bool empty = fields.size() <= 2;
     const std::optional<long long> total = ListTotal(reply);
     const ListId id{key.kind, key.groupId};
-    if (key.page == 1 && total) {
-      const long long last = LastPlannedPage(*total, limit);
-      lastPage_[id] = last;
-      if (judged.verdict == Judgement::Narrow && judged.narrowTo == 0 && key.size > kSyncPageSize) {
-        Rank r = rank;
-        SubmitLocked({key.kind, key.groupId, kSyncPageSize, 1}, r);
-      } else {
-        const long long fastTo =
-            judged.verdict == Judgement::Narrow ? std::min(judged.narrowTo, last) : last;
-        for (long long p = 2; (p - 1) * perPage < fastTo; ++p) {
-          Rank r = rank;
-          r[2] = (p - 1) * perPage + 1;
-          SubmitLocked({key.kind, key.groupId, key.size, p}, r);
-        }
-        for (long long v = std::max(fastTo + 1, 2LL); v <= last; ++v) {
-          Rank r = rank;
-          r[2] = v;
-          SubmitLocked({key.kind, key.groupId, kSyncPageSize, v}, r);
-        }
-      }
-    } else if (key.page == 1 && !total && key.size > kSyncPageSize) {
-      // An unreadable first page: the list is read in pages of 20, the first of them first.
+    if (key.page == 1 && judged.verdict == Judgement::Narrow && judged.narrowTo == 0 &&
+        key.size > kSyncPageSize) {
+      // Nothing usable in the large first page: the list in pages of 20, the first of them
+      // first (it gives the total when this one could not).
       SubmitLocked({key.kind, key.groupId, kSyncPageSize, 1}, rank);
-    } else if (judged.verdict == Judgement::Narrow) {
-      // A page further on came short: the rest of its list in pages of 20, not in this size.
-      CancelQueued(key, [&](const Key& k) { return k.size == key.size && k.page > key.page; });
-      const auto last = lastPage_.find(id);
-      if (last != lastPage_.end()) {
-        // After an empty page only the one page of 20 that shows where the list ends.
-        const long long to =
-            fields.size() <= 2 ? std::min(last->second, judged.narrowTo + 1) : last->second;
-        for (long long v = judged.narrowTo + 1; v <= to; ++v) {
-          Rank r = rank;
-          r[2] = v;
-          SubmitLocked({key.kind, key.groupId, kSyncPageSize, v}, r);
-        }
+    } else if (key.page == 1) {
+      Plan& plan = plans_[id];
+      plan.last = LastPlannedPage(*total, limit);
+      plan.fastSize = key.size;
+      plan.fastTo = judged.verdict == Judgement::Narrow ? judged.narrowTo
+                                                        : std::numeric_limits<long long>::max();
+      plan.planned = std::min(perPage, plan.fastTo);
+      if (!empty) Extend(key, rank, plan.planned + kPlanAhead * perPage);
+    } else if (const auto it = plans_.find(id); it != plans_.end()) {
+      Plan& plan = it->second;
+      if (judged.verdict == Judgement::Narrow) {
+        // A page further on came short: the rest of its list in pages of 20, not in this size;
+        // after an empty one only the page of 20 that shows where the list ends.
+        CancelQueued(key, [&](const Key& k) { return k.size == key.size && k.page > key.page; });
+        plan.fastTo = std::min(plan.fastTo, judged.narrowTo);
+        plan.planned = std::min(plan.planned, judged.narrowTo);
+        Extend(key, rank, judged.narrowTo + (empty ? 1 : kPlanAhead));
+      } else if (!empty) {
+        Extend(key, rank, key.page * perPage + kPlanAhead * perPage);
       }
     }
     // An empty page ends its list where it starts: nothing planned after that is asked for.
-    if (fields.size() <= 2 && Succeeded(fields)) {
+    if (empty && Succeeded(fields)) {
       const long long endsAt = (key.page - 1) * perPage + 1;
       CancelQueued(
           key, [&](const Key& k) { return (k.page - 1) * (k.size / kSyncPageSize) + 1 > endsAt; });
@@ -329,7 +318,35 @@ class SyncFetcher {
     }
   }
 
+  // Plans the list of `list` up to page `reach` of 20 (never past its last page): in its fast
+  // size as far as that serves, in pages of 20 beyond.
+  void Extend(const Key& list, const Rank& rank, long long reach) {
+    Plan& plan = plans_[{list.kind, list.groupId}];
+    const long long perPage = plan.fastSize / kSyncPageSize;
+    const long long to = std::min(plan.last, reach);
+    for (long long v = plan.planned + 1; v <= to; ++v) {
+      Rank r = rank;
+      r[2] = v;
+      if (v <= plan.fastTo) {
+        if ((v - 1) % perPage == 0)
+          SubmitLocked({list.kind, list.groupId, plan.fastSize, (v - 1) / perPage + 1}, r);
+      } else {
+        SubmitLocked({list.kind, list.groupId, kSyncPageSize, v}, r);
+      }
+    }
+    plan.planned = std::max(plan.planned, to);
+  }
+
   using ListId = std::pair<int, std::string>;
+  // How a list is read, as its first page showed: its last page of 20, the size of its fast
+  // pages and the last page of 20 they serve, and how far its pages are asked for.
+  struct Plan {
+    long long last = 0, fastSize = kSyncPageSize, fastTo = 0, planned = 0;
+  };
+  // How far ahead of the pages that arrived a list is asked for (in pages of its size): enough
+  // to keep the connections busy, few enough that a list that ends before its total says costs
+  // little.
+  static constexpr long long kPlanAhead = 4;
   TFrameTcpSmsGw& gateway_;
   const long long fastSize_;
   const Request request_;
@@ -340,7 +357,7 @@ class SyncFetcher {
   std::map<Key, Job> jobs_;
   std::set<std::pair<Rank, Key>> queue_;
   std::set<ListId> forgotten_;
-  std::map<ListId, long long> lastPage_;
+  std::map<ListId, Plan> plans_;
   std::size_t done_ = 0;
   int running_ = 0;
   bool halted_ = false, closing_ = false;
@@ -503,6 +520,17 @@ template <typename Request>
 std::optional<std::string> TB::Ask(Request request) {
   if (!Going()) return std::nullopt;
   std::string reply = request();
+  if (askAgain_ && IsTransportCode(reply)) {
+    // The first request of the sequence after the fast reading ended: a gateway that serves one
+    // connection at a time may still be closing the fetchers' last one. A moment, then once more.
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stop_.load(); });
+    }
+    if (!Going()) return std::nullopt;
+    reply = request();
+  }
+  askAgain_ = false;
   // A transport code is four characters, a server's result code eight. A gateway that has gone
   // away would otherwise cost the client's full time limit for every group and page left.
   const std::string_view code = std::string_view(reply).substr(0, reply.find('|'));
@@ -572,6 +600,7 @@ void TB::FallBack() {
   if (fetcher_) fetcher_->HaltAndWait();
   fetcher_.reset();
   fellBack_ = true;
+  askAgain_ = true;
 }
 
 std::optional<SyncPage> TB::AskPage(const SyncList& list, long long page) {

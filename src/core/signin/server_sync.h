@@ -91,7 +91,7 @@ inline constexpr long long kSyncPageSize = 20;
 // order of the copy above).
 inline constexpr int kSyncConnectionsDefault = 4;
 inline constexpr int kSyncConnectionsMax = 8;
-inline constexpr int kSyncFastPageSize = 60;
+inline constexpr int kSyncFastPageSize = 100;
 
 // The connections setting as cdata.cfg gives it: a whole number from 1 to kSyncConnectionsMax;
 // anything else (missing, not a number, out of range) is the default.
@@ -219,6 +219,7 @@ class TB {
   std::unique_ptr<SyncFetcher> fetcher_;  // worker only; null in the plain sequence
   int transportFailures_ = 0;             // worker only
   bool gaveUp_ = false;                   // worker only
+  bool askAgain_ = false;                 // worker only: the next request is the sequence's first
   // The group ids and record_sn stored, as the store keeps them (their first 20 bytes), so that
   // none is stored twice (worker only).
   std::unordered_set<std::string> groupIds_, recordSns_;
