@@ -205,8 +205,22 @@ void Report(benchmark::State& state, const char* what, Link& link, double second
   std::printf("%s: %.1f s, %zu requests\n", what, seconds, requests);
 }
 
+// The plain sequence's copy and time (the synchroniser set to one connection), made once by
+// whichever benchmark needs them first, so that the checks do not hang on the order of the runs.
+void EnsureSequence() {
+  Setup& s = Shared();
+  if (!s.sequentialCopy.empty()) return;
+  s.ClearLocal();
+  const auto start = std::chrono::steady_clock::now();
+  const bool complete = s.Synchronise(*s.plain.slow, 1);
+  s.sequenceSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (complete) s.sequentialCopy = s.LocalCopy();
+}
+
 void SynchroniseOver(benchmark::State& state, Link& link, const char* what, int connections) {
   Setup& s = Shared();
+  if (connections != 1) EnsureSequence();  // before the timed loop
   double seconds = 0;
   bool complete = true;
   for (auto _ : state) {
@@ -223,7 +237,7 @@ void SynchroniseOver(benchmark::State& state, Link& link, const char* what, int 
     state.SkipWithError("the copy is not complete");
     return;
   }
-  if (connections == 1) s.sequenceSeconds = seconds;
+  if (connections == 1 && &link == &s.plain) s.sequenceSeconds = seconds;
   // The capped gateway leaves no way round its sequence, but it must cost no more than it.
   if (&link == &s.capped && s.sequenceSeconds > 0 && seconds > s.sequenceSeconds * 1.05) {
     state.SkipWithError("the capped server's copy is slower than the plain sequence");
