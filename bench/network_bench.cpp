@@ -170,6 +170,7 @@ struct Setup {
     tb.Start();
     while (!tb.WaitUntilGatewayReleased(1s)) {
     }
+    if (tb.FellBack()) std::printf("(the fast reading ended: the plain sequence went on)\n");
     return tb.CopyComplete();
   }
   long long LocalContacts() {
