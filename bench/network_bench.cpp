@@ -1,15 +1,20 @@
 // A first login's synchronisation over a slow link: the simulator behind the delay proxy, 25 ms
 // each way (a 50 ms round trip), every connection's set-up a round trip too.
-//  - the real synchroniser (requests, parsing, store writes) against the simulator;
+//  - the real synchroniser (requests, parsing, store writes) against the simulator, with the
+//    connections a login uses by default (kSyncConnectionsDefault);
 //  - its baseline: the same requests as the plain sequence makes them (pages of 20, one request
 //    at a time, each on its own connection), without store writes. The ratio between the two is
-//    the synchroniser's gain over that sequence (about 1 while it follows it);
+//    the synchroniser's gain over that sequence;
+//  - the synchroniser set to one connection (the plain sequence, store writes included);
 //  - the real synchroniser against a gateway that caps its pages at 20 records and serves one
-//    connection at a time (the next waits): it must copy everything, and not take longer.
-// Each prints its request count. The seed is bulk:20:50 (1,000 contacts in 20 groups) so that a
+//    connection at a time (the next waits): it must copy everything, and not take longer than
+//    the plain sequence.
+// Each prints its request count; every copy must be complete and equal, row for row, to the
+// one the plain sequence made. The seed is bulk:20:50 (1,000 contacts in 20 groups) so that a
 // run takes seconds; VEDRA_BENCH_NETWORK_SEED chooses another (bulk:20:500 for the 10,000 of a
 // large address book; bulk:G:C only), VEDRA_BENCH_NETWORK_DELAY_MS the one-way delay and
-// VEDRA_BENCH_NETWORK_SETUP_MS the connection set-up's cost (default a round trip).
+// VEDRA_BENCH_NETWORK_SETUP_MS the connection set-up's cost (default a round trip);
+// VEDRA_BENCH_NETWORK_CONNECTIONS and VEDRA_BENCH_NETWORK_PAGE_SIZE the chosen run's settings.
 #if __has_include("gateway_simulator.h") && __has_include("delay_proxy.h")
 
 #include <benchmark/benchmark.h>
@@ -27,6 +32,7 @@
 #include <vector>
 
 #include "app/global_var.h"
+#include "bench_ratio.h"
 #include "delay_proxy.h"
 #include "gateway/reply_format.h"
 #include "gateway/tcp_sms_gw.h"
@@ -45,6 +51,8 @@ constexpr const char* kNumber = "13800138000";
 constexpr const char* kSync = "first login synchronisation over a 50 ms round trip";
 constexpr const char* kCapped =
     "first login synchronisation over a 50 ms round trip, pages capped at 20, one connection";
+constexpr const char* kSequence =
+    "first login synchronisation over a 50 ms round trip, the synchroniser set to one connection";
 
 std::string Seed() {
   const char* seed = std::getenv("VEDRA_BENCH_NETWORK_SEED");
@@ -151,14 +159,18 @@ struct Setup {
     store->DeleteContact(kNumber, "", "", "", reply);
   }
   // A whole synchronisation, as a login starts it, to its end (no window: nothing to notify).
-  bool Synchronise(vedra::TFrameTcpSmsGw& gateway) {
+  bool Synchronise(vedra::TFrameTcpSmsGw& gateway, int connections) {
     vedra::TB::Options options;
+    options.connections = connections;
+    if (const char* size = std::getenv("VEDRA_BENCH_NETWORK_PAGE_SIZE"); size && *size)
+      options.pageSize = std::atoi(size);
     options.startDelay = 0ms;
     options.notifyFinished = [] {};
     vedra::TB tb(gateway, *store, {kNumber, "123456", ""}, options);
     tb.Start();
     while (!tb.WaitUntilGatewayReleased(1s)) {
     }
+    if (tb.FellBack()) std::printf("(the fast reading ended: the plain sequence went on)\n");
     return tb.CopyComplete();
   }
   long long LocalContacts() {
@@ -166,6 +178,15 @@ struct Setup {
     store->QueryContact(kNumber, "", "", "", reply);
     return static_cast<long long>(vedra::QueryRecords(reply).value().size());
   }
+  // The local copy as the store gives it back: groups, then contacts, in the store's order.
+  std::string LocalCopy() {
+    std::string groups, contacts;
+    store->QueryGroup(kNumber, "", "", groups);
+    store->QueryContact(kNumber, "", "", "", contacts);
+    return groups + "\n" + contacts;
+  }
+  std::string sequentialCopy;  // the copy the plain sequence made, once made
+  double sequenceSeconds = 0;  // its time
 
   long long contacts;
   Link plain, capped;
@@ -185,8 +206,22 @@ void Report(benchmark::State& state, const char* what, Link& link, double second
   std::printf("%s: %.1f s, %zu requests\n", what, seconds, requests);
 }
 
-void SynchroniseOver(benchmark::State& state, Link& link, const char* what) {
+// The plain sequence's copy and time (the synchroniser set to one connection), made once by
+// whichever benchmark needs them first, so that the checks do not hang on the order of the runs.
+void EnsureSequence() {
   Setup& s = Shared();
+  if (!s.sequentialCopy.empty()) return;
+  s.ClearLocal();
+  const auto start = std::chrono::steady_clock::now();
+  const bool complete = s.Synchronise(*s.plain.slow, 1);
+  s.sequenceSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (complete) s.sequentialCopy = s.LocalCopy();
+}
+
+void SynchroniseOver(benchmark::State& state, Link& link, const char* what, int connections) {
+  Setup& s = Shared();
+  if (connections != 1) EnsureSequence();  // before the timed loop
   double seconds = 0;
   bool complete = true;
   for (auto _ : state) {
@@ -195,19 +230,43 @@ void SynchroniseOver(benchmark::State& state, Link& link, const char* what) {
     link.sim.ClearRequests();
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    complete = s.Synchronise(*link.slow) && complete;
+    complete = s.Synchronise(*link.slow, connections) && complete;
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   Report(state, what, link, seconds);
-  if (!complete || s.LocalContacts() != s.contacts) state.SkipWithError("the copy is not complete");
+  if (!complete || s.LocalContacts() != s.contacts) {
+    state.SkipWithError("the copy is not complete");
+    return;
+  }
+  if (connections == 1 && &link == &s.plain) s.sequenceSeconds = seconds;
+  // The capped gateway leaves no way round its sequence, but it must cost no more than it.
+  if (&link == &s.capped && s.sequenceSeconds > 0 && seconds > s.sequenceSeconds * 1.05) {
+    state.SkipWithError("the capped server's copy is slower than the plain sequence");
+    return;
+  }
+  const std::string copy = s.LocalCopy();
+  if (connections == 1 && &link == &s.plain) s.sequentialCopy = copy;
+  if (!s.sequentialCopy.empty() && copy != s.sequentialCopy)
+    state.SkipWithError("the copy differs from the plain sequence's");
+}
+
+// The connections and the fast page size of the chosen run; unset: the login's defaults.
+int Connections() {
+  const char* n = std::getenv("VEDRA_BENCH_NETWORK_CONNECTIONS");
+  return n && *n ? std::atoi(n) : vedra::kSyncConnectionsDefault;
+}
+
+void SynchroniseSequence(benchmark::State& state) {
+  SynchroniseOver(state, Shared().plain, "synchroniser, one connection", 1);
 }
 
 void Synchronise(benchmark::State& state) {
-  SynchroniseOver(state, Shared().plain, "synchroniser");
+  SynchroniseOver(state, Shared().plain, "synchroniser", Connections());
 }
 
 void SynchroniseCapped(benchmark::State& state) {
-  SynchroniseOver(state, Shared().capped, "synchroniser, capped server");
+  SynchroniseOver(state, Shared().capped, "synchroniser, capped server",
+                  vedra::kSyncConnectionsDefault);
 }
 
 void PlainSequence(benchmark::State& state) {
@@ -229,12 +288,23 @@ void PlainSequence(benchmark::State& state) {
   Report(state, "plain sequence", s.plain, seconds);
 }
 
+// The goal: 10,000 contacts in 10 s over this link, 100,000 in 60 s (and fewer in less).
+[[maybe_unused]] const bool kLimits[] = {
+    vedra::bench::SetTimeLimit(kSync, ContactsOf(Seed()) <= 10000 ? 10.0 : 60.0),
+};
+
 // The link's delays leave little to chance (a run varies by under 1 %): three runs of each
 // at the default size, one of each at a size chosen by hand.
 const int kRepetitions = std::getenv("VEDRA_BENCH_NETWORK_SEED") ? 1 : 3;
 
 }  // namespace
 
+BENCHMARK(SynchroniseSequence)
+    ->Name(kSequence)
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Synchronise)
     ->Name(kSync)
     ->Iterations(1)

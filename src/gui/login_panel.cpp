@@ -150,6 +150,10 @@ LoginPanel::LoginPanel(QWidget* parent) : QWidget(parent) {
   connect(getPassword_, &LinkLabel::clicked, this, &LoginPanel::getPasswordClicked);
 }
 
+void LoginPanel::SetLoadingText(const QString& text) {
+  if (loadingLabel_->text() != text) loadingLabel_->setText(text);
+}
+
 void LoginPanel::SetState(State state) {
   state_ = state;
   const bool idle = state == State::Idle;

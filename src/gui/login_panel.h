@@ -40,6 +40,9 @@ class LoginPanel : public QWidget {
 
   void SetState(State state);
   State state() const { return state_; }
+  // The label under the animation while loading ("正在加载数据..." and how far the copy is).
+  void SetLoadingText(const QString& text);
+  QLabel* loadingLabel() const { return loadingLabel_; }
 
   QComboBox* numberBox() const { return e_isdn_; }
   QLineEdit* passwordBox() const { return e_passwd_; }
@@ -61,7 +64,7 @@ class LoginPanel : public QWidget {
   State state_ = State::Idle;
   QWidget* card_;
   QWidget* busy_;
-  QWidget* loadingLabel_;
+  QLabel* loadingLabel_;
   QPushButton* cancel_;
   QComboBox* e_isdn_;
   QLineEdit* e_passwd_;

@@ -145,11 +145,14 @@ class FakeWindow : public vedra::ISigninWindow {
 class SigninFixture : public ::testing::Test {
  protected:
   // The simulator with these seeds, and a program folder with an empty local store.
-  void StartServer(const std::string& seed) {
+  // `adjust` sets the simulator's other options (a capped page size, one connection at a time).
+  void StartServer(const std::string& seed,
+                   const std::function<void(vedra::gwsim::Options&)>& adjust = {}) {
     std::filesystem::create_directories(home.path() / "datas");
     vedra::gwsim::Options options;
     options.seed = seed;
     options.requestLog = LogPath();
+    if (adjust) adjust(options);
     sim = std::make_unique<vedra::gwsim::Simulator>(options);
     ASSERT_TRUE(sim->Start()) << sim->LastError();
     globals.setvalue(vedra::gv::kSvrURL, "127.0.0.1");

@@ -3,6 +3,9 @@
 // writes the store, nothing may switch to the working panes afterwards, the local copy must stay
 // whole, and the next login must notice the copy is short and fetch it all again.
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
 #include <set>
 
 #include "signin_e2e_rig.h"
@@ -11,10 +14,13 @@ using namespace signine2e;
 
 namespace {
 
+// Pages of contacts asked for (not the count requests of page size 1), whatever their size.
 int ContactPagesAsked(const gwsim::Simulator& sim) {
   int pages = 0;
   for (const auto& r : sim.Requests())
-    if (r.command == 0x126C0402 && r.fields.size() > 1 && r.fields[1] == "20") ++pages;
+    if (r.command == 0x126C0402 && r.fields.size() > 2 && r.fields[1] != "1" &&
+        !r.fields[2].empty())
+      ++pages;
   return pages;
 }
 
@@ -25,6 +31,27 @@ class SigninE2eCloseTest : public QObject {
 
  private slots:
   void cleanup() { DestroyNotice(); }
+
+  // The loading panel counts the contacts as they arrive against the gateway's total, then the
+  // panes come with all of them. With VEDRA_SCREENSHOTS=DIR the panel is saved there.
+  void theLoadingPanelShowsHowFarTheCopyIs() {
+    Rig rig("bulk:20:100", 40);
+    rig.Start();
+    rig.ClickLogin(kDemo);
+    QLabel* label = rig.panel()->loadingLabel();
+    const QRegularExpression counting(QStringLiteral("^正在加载数据\\.\\.\\. ([0-9,]+) / 2,000$"));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          const auto m = counting.match(label->text());
+          return m.hasMatch() && m.captured(1) != "0" && m.captured(1) != "2,000";
+        },
+        kPatienceMs));
+    QVERIFY(label->isVisible());
+    if (const QByteArray dir = qgetenv("VEDRA_SCREENSHOTS"); !dir.isEmpty())
+      rig.w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath("signin-loading-progress.png"));
+    QVERIFY(rig.WaitSignedIn());
+    QCOMPARE(rig.LocalContacts().size(), 2000u);
+  }
 
   void leavingDuringTheFirstSynchronisation_data() {
     QTest::addColumn<bool>("cancel");

@@ -110,8 +110,10 @@ class SigninE2eTest : public QObject {
     QCOMPARE(Mydmloader::g(gv::kCloseflag), std::string());
     QCOMPARE(rig.recorder->Keywords(), (QStringList{"loginSuccessServer", "loginSuccessLocal"}));
 
+    // The copy starts the user record, the contacts' total and the first groups page at once.
     const QStringList asked = rig.Operations();
-    QVERIFY2(asked.mid(0, 3) == QStringList({"Login", "FetchUserInfo", "ListGroups"}),
+    QVERIFY2(asked.value(0) == "Login" && asked.mid(1, 3).contains("FetchUserInfo") &&
+                 asked.mid(1, 3).contains("ListGroups"),
              qPrintable(asked.join(",")));
     const int serverContacts = static_cast<int>(rig.ServerCount(
         "SELECT count(*) FROM contacts WHERE owner_isdn = '" + std::string(kDemo) + "'"));

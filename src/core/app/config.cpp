@@ -49,6 +49,7 @@ const Field kFields[] = {
     {"VedraSvr", "DefSvrPort", &TConfigRecord::DefSvrPort, false},
     {"VedraSvr", "DefSvrURL", &TConfigRecord::DefSvrURL, false},
     {"VedraSvr", "DefUpgradeURL", &TConfigRecord::DefUpgradeURL, false},
+    {"VedraSvr", "SyncConnections", &TConfigRecord::SyncConnections, false},
 };
 
 // A whole number (optional sign, then digits only) other than 0 reads as true, any spelling of 0

@@ -39,6 +39,9 @@ struct TConfigRecord {
   std::string PingURL, HelpURL, AdvURL;
   // VedraSvr
   std::string SvrPort, SvrURL, FtpPort, DefSvrPort, DefSvrURL, DefUpgradeURL;
+  // How many requests a first login's copy keeps in flight ("1": one after the other); read
+  // only, empty when the file does not set it (the synchroniser's default applies).
+  std::string SyncConnections;
   // gwinfo
   std::string gwHost;
   bool wnet_mode = cfgdefault::kWnetMode;

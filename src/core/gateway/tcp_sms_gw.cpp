@@ -109,6 +109,7 @@ std::string TFrameTcpSmsGw::GetLoginMac() { return FirstAdapterAddress(); }
 std::string TFrameTcpSmsGw::NextSerial() {
   // "serial" is shared with the modules; a value that is not a number (one a module spoilt)
   // restarts the count instead of failing every later request.
+  std::lock_guard lock(serialLock_);
   const std::string text = Global(gv::kSerial);
   std::uint64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -129,13 +130,16 @@ std::string TFrameTcpSmsGw::SendRequest(std::uint32_t command, std::string_view 
   // The notifications wait for the UI thread; they are sent after the lock is released, so a
   // worker's request never holds the lock while the UI thread waits for it.
   Exchanged result;
-  {
+  if (TWTCPClient* lane = LaneSocket()) {
+    result = Exchange(*lane, command, payload, std::function<void()>());
+  } else {
     LockRequests(whileWaiting);
     struct Unlock {
       TFrameTcpSmsGw& self;
       ~Unlock() { self.UnlockRequests(); }
     } unlock{*this};
-    result = Exchange(command, payload, whileWaiting ? *whileWaiting : std::function<void()>());
+    result =
+        Exchange(client_, command, payload, whileWaiting ? *whileWaiting : std::function<void()>());
   }
   if (!result.connected) {
     Notify(notify::kState, notify::kIconBlack);
@@ -170,20 +174,34 @@ void TFrameTcpSmsGw::UnlockRequests() {
   requestReleased_.notify_one();
 }
 
-TFrameTcpSmsGw::Exchanged TFrameTcpSmsGw::Exchange(std::uint32_t command,
+namespace {
+thread_local TFrameTcpSmsGw::Lane* tLane = nullptr;  // the lane of this thread
+}  // namespace
+
+TFrameTcpSmsGw::Lane::Lane(TFrameTcpSmsGw& gateway) : gateway_(gateway), previous_(tLane) {
+  tLane = this;
+}
+
+TFrameTcpSmsGw::Lane::~Lane() { tLane = previous_; }
+
+TWTCPClient* TFrameTcpSmsGw::LaneSocket() const {
+  return tLane && &tLane->gateway_ == this ? &tLane->socket_ : nullptr;
+}
+
+TFrameTcpSmsGw::Exchanged TFrameTcpSmsGw::Exchange(TWTCPClient& socket, std::uint32_t command,
                                                    const std::string& payload,
                                                    const std::function<void()>& whileWaiting) {
   Exchanged result;
-  CloseOnExit closer(client_);
-  client_.SetHost(Global(gv::kSvrURL));
-  client_.SetPort(Global(gv::kSvrPort));
-  client_.WhileWaiting = whileWaiting;
+  CloseOnExit closer(socket);
+  socket.SetHost(Global(gv::kSvrURL));
+  socket.SetPort(Global(gv::kSvrPort));
+  socket.WhileWaiting = whileWaiting;
   try {
-    client_.Connect();  // bounded: a server that does not answer is "0002" after 3 s
+    socket.Connect();  // bounded: a server that does not answer is "0002" after 3 s
   } catch (const ConversionError&) {
     return result;  // a "SvrPort" that is no port: no connection
   }
-  if (client_.State() != socket_state::kConnected) return result;
+  if (socket.State() != socket_state::kConnected) return result;
   result.connected = true;
 
   char code[16];
@@ -197,12 +215,12 @@ TFrameTcpSmsGw::Exchanged TFrameTcpSmsGw::Exchange(std::uint32_t command,
   line += ':';
   line += payload;
   line += " HTTP/1.1\r\n\r\n";
-  if (!SendAll(client_, line)) {
+  if (!SendAll(socket, line)) {
     result.transportCode = transport::kSendFailed;
     return result;
   }
 
-  const int handle = client_.Handle();
+  const int handle = socket.Handle();
   if (WaitReadable(handle, std::chrono::seconds(kFirstByteWaitSeconds), whileWaiting) != 1) {
     result.transportCode = transport::kNoReply;
     return result;
@@ -220,7 +238,7 @@ TFrameTcpSmsGw::Exchanged TFrameTcpSmsGw::Exchange(std::uint32_t command,
       if (WaitReadable(handle, left, whileWaiting) != 1) return 0;
     }
     first = false;
-    return client_.Receive(buffer, size);
+    return socket.Receive(buffer, size);
   };
   std::optional<std::string> body = ReadReplyBody(source);
   if (!body) {

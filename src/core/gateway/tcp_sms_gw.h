@@ -14,12 +14,25 @@
 // the connection 3 s ("0002"), the first byte 2 s ("0003"), the rest of the reply its time
 // limit ("0006"), so no request holds its caller longer than their sum.
 //
-// The request lock: one exchange at a time on the one socket, held from connect to close. No
+// The request lock: one exchange at a time on the shared socket, held from connect to close. No
 // notification is sent under it (notifications wait for the interface thread), so a worker's
 // request never holds it while waiting for the interface thread; the interface thread, waiting
 // for it behind a worker's request, keeps painting through its hook. The hook runs under the
 // lock only for a request of its own thread and, by the rule above, never starts another
 // request. Any thread may make requests; the object must outlive every request in flight.
+//
+// Lanes: a thread that holds a Lane of this client makes its requests on the lane's own socket,
+// without the request lock, beside the requests of other threads (the synchroniser's fetchers,
+// a few at a time). What the client guarantees to every request, on a lane or not:
+//  - its exchange has a socket to itself from connect to close; no two exchanges share one;
+//  - the serial is drawn under the serial lock once the connection is made (a request that
+//    cannot connect draws none), so every request carries a serial of its own, one more than
+//    the one drawn before it; with lanes, serials grow in the order the connections were made,
+//    not in the order the requests were started or their replies arrive;
+//  - the envelope is built exactly as without lanes (the same payload, request line and
+//    reading of the reply), and the icon notification follows every request as before, outside
+//    every lock.
+// Requests without a lane still wait for one another (the request lock), but not for lanes.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -125,6 +138,24 @@ class TFrameTcpSmsGw {
   std::string RemovePhrase(std::string_view phraseId);
   std::string CheckVersion(std::string_view appver);
 
+  // While it lives, the requests this thread makes on `gateway` go over a socket of the lane's
+  // own, beside other threads' requests (see "Lanes" above). Made and destroyed on the thread
+  // that uses it; one lane per thread at a time; the client must outlive it. Meant for worker
+  // threads: the interface thread keeps the request lock.
+  class Lane {
+   public:
+    explicit Lane(TFrameTcpSmsGw& gateway);
+    ~Lane();
+    Lane(const Lane&) = delete;
+    Lane& operator=(const Lane&) = delete;
+
+   private:
+    friend class TFrameTcpSmsGw;
+    TFrameTcpSmsGw& gateway_;
+    TWTCPClient socket_;
+    Lane* previous_;
+  };
+
  private:
   struct Exchanged;
 
@@ -133,8 +164,10 @@ class TFrameTcpSmsGw {
   void LockRequests(const std::function<void()>* whileWaiting);
   void UnlockRequests();
   // Connect to close, under the request lock; `whileWaiting` runs while it waits.
-  Exchanged Exchange(std::uint32_t command, const std::string& payload,
+  Exchanged Exchange(TWTCPClient& socket, std::uint32_t command, const std::string& payload,
                      const std::function<void()>& whileWaiting);
+  // The socket of this thread's lane on this client, or null.
+  TWTCPClient* LaneSocket() const;
   std::string NextSerial();
   std::string Global(const char* name) const;
   void SetGlobal(const char* name, std::string_view value);
@@ -149,6 +182,7 @@ class TFrameTcpSmsGw {
   std::mutex requestLock_;
   std::condition_variable requestReleased_;
   bool requestBusy_ = false;
+  std::mutex serialLock_;  // drawing "serial": read, add 1, write back
   TWTCPClient client_;
 };
 

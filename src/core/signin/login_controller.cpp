@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "account/change_password.h"
+#include "app/config.h"
 #include "app/global_var.h"
 #include "app/shell_controller.h"
 #include "gateway/command_codes.h"
@@ -43,6 +44,8 @@ SigninServices ServicesOf(ShellController& shell) {
     s.gateway = objects->Get<TFrameTcpSmsGw>(names::kFrameTcpSmsGw);
     s.store = objects->Get<TFrameLocalDataSmsGw>(names::kFrameLocalDataSmsGw);
   }
+  s.syncConnections = SyncConnectionsSetting(
+      shell.Config() ? std::string_view(shell.Config()->record().SyncConnections) : "");
   s.programFolder = shell.ProgramFolder();
   if (TINIObject* config = shell.Config())
     s.caption = config->record().appname + config->record().appver;
@@ -63,9 +66,11 @@ std::string WithoutSpaces(const std::string& number) {
 
 LoginController::LoginController(std::function<SigninServices()> services, ISigninWindow& window)
     : services_(std::move(services)), window_(window) {
-  syncFactory_ = [](TFrameTcpSmsGw& gateway, TFrameLocalDataSmsGw& store,
-                    const SyncAccount& account) {
-    return std::make_unique<TB>(gateway, store, account);
+  syncFactory_ = [this](TFrameTcpSmsGw& gateway, TFrameLocalDataSmsGw& store,
+                        const SyncAccount& account) {
+    TB::Options options;
+    options.connections = syncConnections_;
+    return std::make_unique<TB>(gateway, store, account, options);
   };
 }
 
@@ -159,6 +164,7 @@ void LoginController::StartServerSynchronisation(const SigninServices& s,
   const std::string password = s.globals->getvalue(gv::kUserPwd);
   const SyncAccount account{number, PasswordFitsLocalRecord(password) ? password : std::string(),
                             s.globals->getvalue(gv::kUserFlag)};
+  syncConnections_ = s.syncConnections;
   try {
     sync_ = syncFactory_(*s.gateway, *s.store, account);
     sync_->Start();
@@ -176,6 +182,11 @@ void LoginController::OnLoginSuccessServer() {
   // gateway's lists contradicted themselves); the next login compares the counts again.
   if (sync_ && !sync_->CopyComplete())
     window_.ShowNotice(Text("联系人未能全部下载，请稍后重新登录"));
+}
+
+std::string LoginController::LoadingText() const {
+  if (state_ != LoginPanelState::Loading || !sync_) return Text("正在加载数据...");
+  return vedra::LoadingText(sync_->Progress());
 }
 
 void LoginController::StartLocalTreeBuilder() {
@@ -296,7 +307,14 @@ void LoginController::CloseAfterSignOut() {
 }
 
 void LoginController::SendLogout() {
-  if (sync_) sync_->RequestStop();  // no request of the synchroniser after the logout
+  if (sync_) {
+    // No request of the synchroniser after the logout, nor beside it: its requests under way
+    // (a few, on connections of their own) end first. The one in flight may wait for its icon
+    // notification on this thread.
+    sync_->RequestStop();
+    while (!sync_->WaitUntilGatewayReleased(std::chrono::milliseconds(10)))
+      window_.ProcessPendingNotifications();
+  }
   const SigninServices s = services_();
   if (!s.gateway || !s.globals) return;
   s.gateway->Logout(s.globals->getvalue(gv::kIsdn), s.globals->getvalue(gv::kLoginMac));

@@ -30,6 +30,8 @@ struct SigninServices {
   TFrameLocalDataSmsGw* store = nullptr;
   std::string programFolder;  // ends with a separator; "e_isdn" lives here
   std::string caption;        // appname followed by appver
+  // Requests a first login's copy keeps in flight (cdata.cfg [VedraSvr] SyncConnections).
+  int syncConnections = 1;
 };
 
 // The shell's table, services and configuration once its start-up has run.
@@ -75,6 +77,9 @@ class LoginController {
   void OnLoginSuccessLocal();
   bool PanesShown() const { return panesShown_; }
   LoginPanelState State() const { return state_; }
+  // The loading panel's label while the panel loads (GBK): how far the server copy is, as
+  // "正在加载数据... 3,200 / 10,000"; the window shows it again at least every half second.
+  std::string LoadingText() const;
 
   // "注销(&E)", "重新登录(&R)", "取消登录".
   void Logout();
@@ -110,6 +115,7 @@ class LoginController {
   ISigninWindow& window_;
   SyncFactory syncFactory_;
   std::unique_ptr<TB> sync_;
+  int syncConnections_ = 1;  // for the default factory, from the services of the login
   LoginPanelState state_ = LoginPanelState::Idle;
   bool panesShown_ = false;
   bool treeRequested_ = false;  // a local tree builder was started by this login

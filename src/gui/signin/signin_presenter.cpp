@@ -26,6 +26,7 @@ SigninPresenter::SigninPresenter(TFrmMainVedra& window, QTimer& heart, QTimer& u
       heart_(heart),
       update_(update),
       close_(close),
+      progress_(new QTimer(this)),
       controller_(std::make_unique<LoginController>(window.controller(), *this)) {
   controller_->InstallShellHooks(window.controller());
   LoginPanel* panel = window.loginPanel();
@@ -41,6 +42,14 @@ SigninPresenter::SigninPresenter(TFrmMainVedra& window, QTimer& heart, QTimer& u
   update_.setSingleShot(true);  // the quiet version check runs once after login
   close_.setSingleShot(true);
   connect(&close_, &QTimer::timeout, this, [this] { controller_->CloseAfterSignOut(); });
+  progress_->setInterval(250);
+  connect(progress_, &QTimer::timeout, this, [this] {
+    if (controller_->State() != LoginPanelState::Loading || controller_->PanesShown()) {
+      progress_->stop();
+      return;
+    }
+    window_.loginPanel()->SetLoadingText(Q(controller_->LoadingText()));
+  });
 }
 
 // The window drops the notifications still queued for it before this goes, so a synchroniser
@@ -58,9 +67,12 @@ void SigninPresenter::ShowLoginState(LoginPanelState state) {
       window_.loginPanel()->SetState(LoginPanel::State::Checking);
       break;
     case LoginPanelState::Loading:
+      window_.loginPanel()->SetLoadingText(Q(controller_->LoadingText()));
       window_.loginPanel()->SetState(LoginPanel::State::Loading);
-      break;
+      progress_->start();
+      return;
   }
+  progress_->stop();
 }
 
 void SigninPresenter::SetNumberText(const std::string& number) {

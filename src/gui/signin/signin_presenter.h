@@ -48,6 +48,8 @@ class SigninPresenter : public QObject, public ISigninWindow {
   QTimer& heart_;
   QTimer& update_;
   QTimer& close_;
+  // While the panel loads: the label shows how far the copy is, every quarter second.
+  QTimer* progress_;
   std::unique_ptr<LoginController> controller_;
 };
 
