@@ -14,7 +14,8 @@
 // run takes seconds; VEDRA_BENCH_NETWORK_SEED chooses another (bulk:20:500 for the 10,000 of a
 // large address book; bulk:G:C only), VEDRA_BENCH_NETWORK_DELAY_MS the one-way delay and
 // VEDRA_BENCH_NETWORK_SETUP_MS the connection set-up's cost (default a round trip);
-// VEDRA_BENCH_NETWORK_CONNECTIONS and VEDRA_BENCH_NETWORK_PAGE_SIZE the chosen run's settings.
+// VEDRA_BENCH_NETWORK_CONNECTIONS and VEDRA_BENCH_NETWORK_PAGE_SIZE the chosen run's settings;
+// VEDRA_BENCH_NETWORK_UNCHECKED=1 skips the plain sequence's reference copy (see below).
 #if __has_include("gateway_simulator.h") && __has_include("delay_proxy.h")
 
 #include <benchmark/benchmark.h>
@@ -221,7 +222,10 @@ void EnsureSequence() {
 
 void SynchroniseOver(benchmark::State& state, Link& link, const char* what, int connections) {
   Setup& s = Shared();
-  if (connections != 1) EnsureSequence();  // before the timed loop
+  // Before the timed loop. VEDRA_BENCH_NETWORK_UNCHECKED=1 leaves out the plain sequence's copy
+  // (minutes at 100,000 contacts) and with it the row-for-row comparison: a figure only.
+  const char* unchecked = std::getenv("VEDRA_BENCH_NETWORK_UNCHECKED");
+  if (connections != 1 && !(unchecked && *unchecked == '1')) EnsureSequence();
   double seconds = 0;
   bool complete = true;
   for (auto _ : state) {
