@@ -154,6 +154,15 @@ void LoginPanel::SetLoadingText(const QString& text) {
   if (loadingLabel_->text() != text) loadingLabel_->setText(text);
 }
 
+void LoginPanel::SetLoadingFill(std::optional<int> permille) {
+  if (!permille) {
+    busy_->setRange(0, 0);
+    return;
+  }
+  busy_->setRange(0, 1000);
+  busy_->setValue(*permille);
+}
+
 void LoginPanel::SetState(State state) {
   state_ = state;
   const bool idle = state == State::Idle;

@@ -1,10 +1,12 @@
 #pragma once
 #include <QLabel>
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace vedra {
@@ -42,6 +44,8 @@ class LoginPanel : public QWidget {
   State state() const { return state_; }
   // The label under the animation while loading ("正在加载数据..." and how far the copy is).
   void SetLoadingText(const QString& text);
+  // The bar under the text: filled to `permille` thousandths, or running without a figure.
+  void SetLoadingFill(std::optional<int> permille);
   QLabel* loadingLabel() const { return loadingLabel_; }
 
   QComboBox* numberBox() const { return e_isdn_; }
@@ -63,7 +67,7 @@ class LoginPanel : public QWidget {
  private:
   State state_ = State::Idle;
   QWidget* card_;
-  QWidget* busy_;
+  QProgressBar* busy_;
   QLabel* loadingLabel_;
   QPushButton* cancel_;
   QComboBox* e_isdn_;

@@ -340,6 +340,21 @@ TEST(SyncProgressText, ShowsWhatIsStoredAgainstTheTotal) {
   for (const Case& c : cases) EXPECT_EQ(FromGbk(LoadingText(c.progress)), c.text);
 }
 
+TEST(SyncProgressBar, FillsWithWhatIsStoredOnceTheTotalIsKnown) {
+  const std::pair<SyncProgress, std::optional<int>> cases[] = {
+      {{0, std::nullopt}, std::nullopt},
+      {{120, std::nullopt}, std::nullopt},
+      {{0, 0}, std::nullopt},  // an empty list: nothing to show a share of
+      {{0, 10000}, 0},
+      {{3200, 10000}, 320},
+      {{9999, 10000}, 999},
+      {{200000, 200000}, 1000},
+      {{1234567, 5}, 1000},  // a total that lied: full, never beyond
+  };
+  for (const auto& [progress, permille] : cases)
+    EXPECT_EQ(LoadingPermille(progress), permille) << progress.stored;
+}
+
 TEST(SyncConnectionsSetting, TakesOneToEightAndOtherwiseTheDefault) {
   const std::pair<const char*, int> cases[] = {
       {"", kSyncConnectionsDefault},

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <set>
 
@@ -47,6 +48,10 @@ class SigninE2eCloseTest : public QObject {
         },
         kPatienceMs));
     QVERIFY(label->isVisible());
+    // The bar shows the same share once the total is known.
+    auto* bar = rig.panel()->findChild<QProgressBar*>("LoadingAnimation");
+    QVERIFY(bar && bar->maximum() == 1000);
+    QVERIFY(bar->value() > 0 && bar->value() < 1000);
     if (const QByteArray dir = qgetenv("VEDRA_SCREENSHOTS"); !dir.isEmpty())
       rig.w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath("signin-loading-progress.png"));
     QVERIFY(rig.WaitSignedIn());

@@ -189,6 +189,11 @@ std::string LoginController::LoadingText() const {
   return vedra::LoadingText(sync_->Progress());
 }
 
+std::optional<int> LoginController::LoadingPermille() const {
+  if (state_ != LoginPanelState::Loading || !sync_) return std::nullopt;
+  return vedra::LoadingPermille(sync_->Progress());
+}
+
 void LoginController::StartLocalTreeBuilder() {
   treeRequested_ = true;
   window_.StartLocalTreeBuilder();

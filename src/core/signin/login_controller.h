@@ -80,6 +80,9 @@ class LoginController {
   // The loading panel's label while the panel loads (GBK): how far the server copy is, as
   // "正在加载数据... 3,200 / 10,000"; the window shows it again at least every half second.
   std::string LoadingText() const;
+  // The loading panel's bar beside it: thousandths of the total stored, nullopt while the total
+  // is unknown (see LoadingPermille).
+  std::optional<int> LoadingPermille() const;
 
   // "注销(&E)", "重新登录(&R)", "取消登录".
   void Logout();

@@ -398,6 +398,12 @@ std::string LoadingText(const SyncProgress& progress) {
   return text;
 }
 
+std::optional<int> LoadingPermille(const SyncProgress& progress) {
+  if (!progress.total || *progress.total <= 0) return std::nullopt;
+  const long long stored = std::clamp(progress.stored, 0LL, *progress.total);
+  return static_cast<int>(stored * 1000 / *progress.total);
+}
+
 std::optional<long long> ListTotal(std::string_view reply) {
   const std::vector<std::string> fields = SplitFields(reply);
   if (!Succeeded(fields) || fields.size() < 2) return std::nullopt;

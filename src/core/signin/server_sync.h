@@ -109,6 +109,11 @@ struct SyncProgress {
 // that lied) shows what is stored.
 std::string LoadingText(const SyncProgress& progress);
 
+// How far the loading panel's bar is filled, in thousandths of the total (what is stored against
+// it, never more than 1000); nullopt while the total is unknown or zero, when the bar runs
+// without a figure.
+std::optional<int> LoadingPermille(const SyncProgress& progress);
+
 // The reading of one paged list: the groups, or the contacts of one group. The total that the
 // count request (page 1, size 1) named is only a claim. It plans the pages (PageCount), never
 // more than `limit` records can fill, but the list ends at the first page that fails, that

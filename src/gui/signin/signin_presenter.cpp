@@ -48,7 +48,7 @@ SigninPresenter::SigninPresenter(TFrmMainVedra& window, QTimer& heart, QTimer& u
       progress_->stop();
       return;
     }
-    window_.loginPanel()->SetLoadingText(Q(controller_->LoadingText()));
+    ShowLoadingProgress();
   });
 }
 
@@ -67,12 +67,18 @@ void SigninPresenter::ShowLoginState(LoginPanelState state) {
       window_.loginPanel()->SetState(LoginPanel::State::Checking);
       break;
     case LoginPanelState::Loading:
-      window_.loginPanel()->SetLoadingText(Q(controller_->LoadingText()));
+      ShowLoadingProgress();
       window_.loginPanel()->SetState(LoginPanel::State::Loading);
       progress_->start();
       return;
   }
+  window_.loginPanel()->SetLoadingFill(std::nullopt);  // the check's running bar
   progress_->stop();
+}
+
+void SigninPresenter::ShowLoadingProgress() {
+  window_.loginPanel()->SetLoadingText(Q(controller_->LoadingText()));
+  window_.loginPanel()->SetLoadingFill(controller_->LoadingPermille());
 }
 
 void SigninPresenter::SetNumberText(const std::string& number) {

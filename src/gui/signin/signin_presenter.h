@@ -44,6 +44,8 @@ class SigninPresenter : public QObject, public ISigninWindow {
   void RestartProgram() override;
 
  private:
+  // The loading panel's text and bar as the copy stands.
+  void ShowLoadingProgress();
   TFrmMainVedra& window_;
   QTimer& heart_;
   QTimer& update_;
