@@ -129,7 +129,7 @@ void DelayProxy::Stop() {
     [[maybe_unused]] auto n = write(stopFds_[1], &byte, 1);
   }
   if (acceptor_.joinable()) acceptor_.join();
-  Reap(true);
+  connections_.JoinAll();
   Close(listenFd_);
   Close(stopFds_[0]);
   Close(stopFds_[1]);
@@ -145,32 +145,8 @@ void DelayProxy::AcceptLoop() {
     if (fd < 0) continue;
     const auto acceptedAt = Clock::now();
     ++accepted_;
-    Reap(false);
-    auto worker = std::make_unique<Worker>();
-    Worker* w = worker.get();
-    std::lock_guard lock(workersMutex_);
-    w->thread = std::thread([this, w, fd, acceptedAt] {
-      Relay(fd, acceptedAt);
-      w->done = true;
-    });
-    workers_.push_back(std::move(worker));
+    connections_.Start([this, fd, acceptedAt] { Relay(fd, acceptedAt); });
   }
-}
-
-void DelayProxy::Reap(bool all) {
-  std::list<std::unique_ptr<Worker>> finished;
-  {
-    std::lock_guard lock(workersMutex_);
-    for (auto it = workers_.begin(); it != workers_.end();) {
-      if (all || (*it)->done) {
-        finished.push_back(std::move(*it));
-        it = workers_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  for (auto& w : finished) w->thread.join();
 }
 
 void DelayProxy::Relay(int client, Clock::time_point acceptedAt) {

@@ -28,6 +28,8 @@
 #include <string>
 #include <thread>
 
+#include "connection_threads.h"
+
 namespace vedra::tools {
 
 struct DelayProxyOptions {
@@ -56,13 +58,8 @@ class DelayProxy {
   std::size_t Accepted() const { return accepted_.load(); }
 
  private:
-  struct Worker {
-    std::thread thread;
-    std::atomic<bool> done{false};
-  };
   void AcceptLoop();
   void Relay(int client, std::chrono::steady_clock::time_point acceptedAt);
-  void Reap(bool all);
 
   DelayProxyOptions options_;
   int listenFd_ = -1;
@@ -70,8 +67,7 @@ class DelayProxy {
   int stopFds_[2] = {-1, -1};
   std::atomic<std::size_t> accepted_{0};
   std::thread acceptor_;
-  std::mutex workersMutex_;
-  std::list<std::unique_ptr<Worker>> workers_;
+  ConnectionThreads connections_;
 };
 
 }  // namespace vedra::tools

@@ -183,15 +183,7 @@ void TcpServer::AcceptLoop() {
       }
       ++active_;
     }
-    ReapFinished(false);
-    auto worker = std::make_unique<Worker>();
-    Worker* w = worker.get();
-    std::lock_guard lock(workersMutex_);
-    w->thread = std::thread([this, w, fd] {
-      Serve(fd);
-      w->done = true;
-    });
-    workers_.push_back(std::move(worker));
+    connections_.Start([this, fd] { Serve(fd); });
   }
 }
 
@@ -216,26 +208,10 @@ void TcpServer::Serve(int fd) {
   close(fd);
 }
 
-void TcpServer::ReapFinished(bool all) {
-  std::list<std::unique_ptr<Worker>> finished;
-  {
-    std::lock_guard lock(workersMutex_);
-    for (auto it = workers_.begin(); it != workers_.end();) {
-      if (all || (*it)->done) {
-        finished.push_back(std::move(*it));
-        it = workers_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  for (auto& w : finished) w->thread.join();
-}
-
 void TcpServer::Stop() {
   stop_.Trigger();
   if (acceptor_.joinable()) acceptor_.join();
-  ReapFinished(true);
+  connections_.JoinAll();
   if (listenFd_ >= 0) close(listenFd_);
   listenFd_ = -1;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 
+#include "connection_threads.h"
 #include "gateway_simulator.h"
 
 namespace vedra::gwsim {
@@ -76,12 +77,7 @@ class TcpServer {
   const StopSignal& stop() const { return stop_; }
 
  private:
-  struct Worker {
-    std::thread thread;
-    std::atomic<bool> done{false};
-  };
   void AcceptLoop();
-  void ReapFinished(bool all);
   // Runs the handler on an accepted connection and closes it.
   void Serve(int fd);
 
@@ -96,8 +92,7 @@ class TcpServer {
   Handler handler_;
   StopSignal stop_;
   std::thread acceptor_;
-  std::mutex workersMutex_;
-  std::list<std::unique_ptr<Worker>> workers_;
+  tools::ConnectionThreads connections_;
 };
 
 }  // namespace vedra::gwsim
