@@ -90,7 +90,10 @@ struct Populated {
     std::string reply;
     for (const auto& [owner, seed, n] :
          {std::tuple{kOwner, 20240613u, count}, std::tuple{kOther, 7u, 10000}}) {
-      const auto contacts = Contacts(owner, seed, n);
+      // Stored in no order of their names, as contacts arrive over the years: reading them back
+      // by name visits the table's rows out of order, as it does in a real store.
+      auto contacts = Contacts(owner, seed, n);
+      std::shuffle(contacts.begin(), contacts.end(), std::mt19937(seed));
       store->InsertContacts(contacts, reply);
       if (reply != "00000000") throw std::runtime_error("the store refused the contacts");
     }

@@ -26,7 +26,7 @@ class StoredSearchTest : public LocalStoreTest {
 TEST_F(StoredSearchTest, ListsWhatQueryContactListsForTheSubscriberOnly) {
   AddContact("1", "g1", kOwner, "13800001111", "张三");
   AddContact("2", "g1", "13700000000", "13800002222", "张四");  // another subscriber's
-  AddContact("3", "g2", kOwner, "13800003333", "Li#小明");  // a "#" the reply text cannot hold
+  AddContact("3", "g2", kOwner, "13800003333", "Li#小明");      // a "#" the reply text cannot hold
   AddContact("4", "g2", kOwner, "13600004444", "赵四");
 
   const auto contacts = store->OwnerContacts(ToGbk(kOwner));
@@ -46,6 +46,35 @@ TEST_F(StoredSearchTest, ListsWhatQueryContactListsForTheSubscriberOnly) {
   EXPECT_EQ(Found("zs"), (Strings{"张三", "赵四"}));
   EXPECT_EQ(Found("138"), (Strings{"Li#小明", "张三"}));
   EXPECT_EQ(Found(""), Strings{});
+}
+
+// The list is read in the table's stored order and put in name order afterwards: it must be
+// exactly QueryContact's order, whatever order the contacts were stored in. Equal names keep their
+// stored order, a name sorts before the longer names it begins, bytes compare unsigned (Latin
+// before GBK), and a renamed contact moves.
+TEST_F(StoredSearchTest, ListsInQueryContactsOrderWhateverOrderTheContactsWereStoredIn) {
+  const char* names[] = {"赵四",   "张三", "Zoe", "张",   "张三",   "阿",  "李",
+                         "张三丰", "007",  "abc", "张三", "Li Lei", "赵四"};
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    const std::string serial = std::to_string(100 - i);  // serials in no order either
+    AddContact(serial.c_str(), i % 2 ? "g1" : "g2", kOwner, "13800001111", names[i]);
+    if (i == 5) AddContact("500", "g1", "13700000000", "13800002222", "张三");  // not ours
+  }
+  ASSERT_EQ(Op(vedra::localop::kUpdateContact, "99||||阿一|||||||||"), "00000000");  // was 张三
+
+  auto serials = [](const std::vector<std::vector<std::string>>& records) {
+    Strings out;
+    for (const auto& r : records) out.push_back(r[0]);
+    return out;
+  };
+  const auto replied = Records(Op(vedra::localop::kQueryContact, std::string(kOwner) + "|||"));
+  const auto contacts = store->OwnerContacts(kOwner);
+  ASSERT_TRUE(contacts);
+  EXPECT_EQ(serials(*contacts), serials(replied));
+  EXPECT_EQ(serials(*contacts), (Strings{"92", "89", "98", "91", "95", "99", "94", "97", "96", "90",
+                                         "93", "100", "88"}))
+      << "by GBK bytes: digits, Latin, 阿 (B0A2), 阿一, 李 (C0EE), 张 (D5C5), 张三 twice in "
+         "stored order, 张三丰, 赵四 (D5D4) twice in stored order";
 }
 
 TEST_F(StoredSearchTest, SeesEveryChangeMadeSinceTheLastSearch) {

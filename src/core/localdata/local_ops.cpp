@@ -1,5 +1,9 @@
 #include "localdata/local_ops.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 #include "localdata/local_op_codes.h"
 #include "platform/codec.h"
 
@@ -67,19 +71,26 @@ void Insert(const OpSpec& op, TableFile& table, const std::vector<std::string>& 
   InTransaction(table, [&] { s.Run(); });
 }
 
+// An exact byte-wise equality for each non-empty argument; `mask` gets a bit for each.
+std::vector<Condition> Conditions(const OpSpec& op, const std::vector<std::string>& args,
+                                  std::uint32_t& mask) {
+  std::vector<Condition> conditions;
+  for (std::size_t i = 0; i < args.size(); ++i)
+    if (!args[i].empty()) {
+      conditions.push_back({op.arguments[i].c_str(), "=", static_cast<int>(i)});
+      mask |= 1u << i;
+    }
+  return conditions;
+}
+
 // Calls visit(statement) for each record the query finds: filters on every non-empty argument,
 // each an exact byte-wise equality; the columns in the reply's order.
 template <typename Visit>
 void ForEachRecord(const OpSpec& op, TableFile& table, const std::vector<std::string>& args,
                    Visit visit) {
   const TableSchema& schema = table.schema();
-  std::vector<Condition> conditions;
   std::uint32_t mask = 0;
-  for (std::size_t i = 0; i < args.size(); ++i)
-    if (!args[i].empty()) {
-      conditions.push_back({op.arguments[i].c_str(), "=", static_cast<int>(i)});
-      mask |= 1u << i;
-    }
+  const std::vector<Condition> conditions = Conditions(op, args, mask);
   Statement& s = table.Prepared(Key(op, mask), [&] {
     return "SELECT " + Join(schema.replyOrder, ", ") + " FROM " + schema.table + Where(conditions) +
            " ORDER BY " + schema.order;
@@ -265,12 +276,55 @@ const std::string& FailureText(Failure failure) {
 
 std::vector<std::vector<std::string>> QueryRows(const OpSpec& op, TableFile& table,
                                                 const std::vector<std::string>& args) {
+  // Read in two passes rather than through the ordered query. Contacts are stored as they
+  // arrive (group by group, over the years), so walking the name index visits the table's rows
+  // in no order at all: a page fetch and a B-tree descent for each row. The first pass asks the
+  // index for the order alone (it holds the name and the sequence, so no row is touched); the
+  // second reads the rows in stored order and puts each where the first said. One read
+  // transaction for both, so they see the same rows. 100,000 contacts stored in no order of
+  // their names: 230 ms against 315 ms for the ordered query (bench_search, 2026-12-13).
+  const TableSchema& schema = table.schema();
+  std::uint32_t mask = 0;
+  const std::vector<Condition> conditions = Conditions(op, args, mask);
+  constexpr std::uint32_t kOrderPass = 1u << 16, kRowPass = 1u << 17;
+  Statement& order = table.Prepared(Key(op, mask | kOrderPass), [&] {
+    return std::string("SELECT ") + kSequenceColumn + " FROM " + schema.table + Where(conditions) +
+           " ORDER BY " + schema.order;
+  });
+  Statement& rows = table.Prepared(Key(op, mask | kRowPass), [&] {
+    return "SELECT " + std::string(kSequenceColumn) + ", " + Join(schema.replyOrder, ", ") +
+           " FROM " + schema.table + " NOT INDEXED" + Where(conditions) + " ORDER BY " +
+           kSequenceColumn;
+  });
   std::vector<std::vector<std::string>> records;
-  ForEachRecord(op, table, args, [&](const Statement& s) {
-    const int columns = s.ColumnCount();
-    std::vector<std::string>& record = records.emplace_back();
-    record.reserve(static_cast<std::size_t>(columns));
-    for (int c = 0; c < columns; ++c) record.emplace_back(s.Column(c));
+  table.Read([&] {
+    // (sequence, place in the list), sorted by sequence: the second pass's order.
+    std::vector<std::pair<std::int64_t, std::size_t>> places;
+    {
+      StatementUse use(order);
+      BindArguments(order, conditions, args);
+      while (order.Step()) places.emplace_back(order.ColumnInt64(0), places.size());
+    }
+    std::sort(places.begin(), places.end());
+    // Each record's storage taken in the list's order, so that whoever walks the list (the
+    // search builds its index from the names) finds it in one run of memory.
+    const std::size_t columns = static_cast<std::size_t>(rows.ColumnCount() - 1);
+    records.resize(places.size());
+    for (std::vector<std::string>& record : records) record.reserve(columns);
+    StatementUse use(rows);
+    BindArguments(rows, conditions, args);
+    std::size_t next = 0;
+    while (rows.Step()) {
+      // Both passes read one state of the file, so they find the same rows; anything else is
+      // an error of the file, not a list to hand out.
+      if (next == places.size() || rows.ColumnInt64(0) != places[next].first)
+        throw SqliteError(SQLITE_ERROR, "the rows changed between the two passes of a read");
+      std::vector<std::string>& record = records[places[next++].second];
+      for (std::size_t c = 1; c <= columns; ++c)
+        record.emplace_back(rows.Column(static_cast<int>(c)));
+    }
+    if (next != places.size())
+      throw SqliteError(SQLITE_ERROR, "the rows changed between the two passes of a read");
   });
   return records;
 }

@@ -61,6 +61,8 @@ std::string_view Statement::Column(int index) const {
               : std::string_view();
 }
 
+std::int64_t Statement::ColumnInt64(int index) const { return sqlite3_column_int64(stmt_, index); }
+
 int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
 
 void Statement::Reset() {

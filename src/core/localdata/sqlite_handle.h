@@ -3,6 +3,7 @@
 // SqliteError carrying SQLite's message; the store turns it into its reply texts.
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,6 +37,7 @@ class Statement {
   // Runs a statement that returns no rows.
   void Run();
   std::string_view Column(int index) const;
+  std::int64_t ColumnInt64(int index) const;
   int ColumnCount() const;
   // Ready for the next use, bindings cleared; also ends the read a query holds open.
   void Reset();

@@ -18,7 +18,7 @@ namespace vedra::localdata {
 namespace fs = std::filesystem;
 namespace {
 
-enum Key : std::uint64_t { kBegin = 1, kCommit, kRollback, kDataVersion };
+enum Key : std::uint64_t { kBegin = 1, kCommit, kRollback, kDataVersion, kBeginRead, kEndRead };
 
 // The files hold the subscriber's password: nobody but the owner may read them, not even for a
 // moment while a new file is still empty (an early reader could keep its descriptor open).
@@ -139,6 +139,19 @@ void TableFile::Commit() {
   StatementUse use(s);
   s.Run();
   ++stamp_;
+}
+
+void TableFile::BeginRead() {
+  // Deferred: the first read takes the snapshot, and no write lock is asked for.
+  Statement& s = Prepared(kBeginRead, [] { return "BEGIN DEFERRED"; });
+  StatementUse use(s);
+  s.Run();
+}
+
+void TableFile::EndRead() {
+  Statement& s = Prepared(kEndRead, [] { return "COMMIT"; });
+  StatementUse use(s);
+  s.Run();
 }
 
 std::uint64_t TableFile::ChangeStamp() {

@@ -39,11 +39,27 @@ class TableFile {
   // Undoes an open transaction; harmless without one.
   void Rollback() noexcept;
 
+  // Runs work(), whose statements only read, on one state of the file: a commit of another
+  // program between two of them is not seen. Changes nothing, so the change stamp stays.
+  template <typename Work>
+  void Read(Work work) {
+    BeginRead();
+    try {
+      work();
+    } catch (...) {
+      Rollback();
+      throw;
+    }
+    EndRead();
+  }
+
   // A number that grows whenever the table may have changed since it was last asked: a commit
   // through this file, or one made by another program on the same file.
   std::uint64_t ChangeStamp();
 
  private:
+  void BeginRead();
+  void EndRead();
   // Whether the file holds no table yet; throws when it holds others than this one.
   bool IsFresh();
   // Adds the table with its placeholder record.
