@@ -3,11 +3,11 @@
 // with a filter box that finds what the contacts tree's search box finds, several rows at a time
 // selectable, and the commands the tree offers for them: send a message, change, delete, move
 // to another group, export.
-#include <QWidget>
 #include <string>
 #include <vector>
 
 #include "contact_list_model.h"
+#include "single_frame_module.h"
 
 class IVedraHost;
 class QLabel;
@@ -19,13 +19,13 @@ class QToolButton;
 
 namespace vedra::modules {
 
-class ContactListFrame : public QWidget {
+class ContactListFrame : public ModuleFrame {
   Q_OBJECT
  public:
   explicit ContactListFrame(IVedraHost* host);
 
   // "Func_contact": reads the contacts again when they changed and puts the caret in the filter.
-  void Open();
+  void Open() override;
   // Reads the contacts and groups from the store again, keeping the filter and the selection.
   void Reload();
 

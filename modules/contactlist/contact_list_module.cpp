@@ -1,29 +1,19 @@
 // "Module3": the contact list ("Func_contact").
-#include <vedra/module.h>
-#include <QObject>
-#include <QPointer>
-
 #include "contact_list_frame.h"
+#include "single_frame_module.h"
 
-class ContactListModule : public QObject, public IVedraModule {
+class ContactListModule : public vedra::modules::SingleFrameModule {
   Q_OBJECT
   Q_PLUGIN_METADATA(IID VedraModule_iid FILE "contactlist.json")
   Q_INTERFACES(IVedraModule)
 
  public:
-  void attach(IVedraHost* host) override { host_ = host; }
-  QWidget* c_myfrm(int) override {
-    if (!frame_) frame_ = new vedra::modules::ContactListFrame(host_);
-    return frame_;
-  }
-  QStringList getFunclist() override { return {QStringLiteral("Func_contact")}; }
-  void trigerFunc(const QString& function, const QStringList&, QStringList&) override {
-    if (function == QLatin1String("Func_contact") && c_myfrm(0)) frame_->Open();
-  }
+  ContactListModule() : SingleFrameModule(QStringLiteral("Func_contact")) {}
 
  private:
-  IVedraHost* host_ = nullptr;
-  QPointer<vedra::modules::ContactListFrame> frame_;
+  vedra::modules::ModuleFrame* MakeFrame(IVedraHost* host) override {
+    return new vedra::modules::ContactListFrame(host);
+  }
 };
 
 #include "contact_list_module.moc"

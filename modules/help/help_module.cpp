@@ -3,18 +3,17 @@
 // the browser engine although this module is loaded at every start.
 #include <dlfcn.h>
 
-#include <vedra/module.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibrary>
-#include <QObject>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "help_view.h"
+#include "single_frame_module.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ QStringList ViewLibraryCandidates() {
   return candidates;
 }
 
-class HelpFrame : public QWidget {
+class HelpFrame : public vedra::modules::ModuleFrame {
  public:
   explicit HelpFrame(IVedraHost* host) : host_(host) {
     setObjectName(QStringLiteral("HelpFrame"));
@@ -43,7 +42,7 @@ class HelpFrame : public QWidget {
   }
 
   // Shows the contents page the first time; later the page the user was reading stays.
-  void Open() {
+  void Open() override {
     if (view_) return;
     using Create = decltype(&vedra_help_view_create);
     using Version = decltype(&vedra_help_view_version);
@@ -81,25 +80,16 @@ class HelpFrame : public QWidget {
 
 }  // namespace
 
-class HelpModule : public QObject, public IVedraModule {
+class HelpModule : public vedra::modules::SingleFrameModule {
   Q_OBJECT
   Q_PLUGIN_METADATA(IID VedraModule_iid FILE "help.json")
   Q_INTERFACES(IVedraModule)
 
  public:
-  void attach(IVedraHost* host) override { host_ = host; }
-  QWidget* c_myfrm(int) override {
-    if (!frame_) frame_ = new HelpFrame(host_);
-    return frame_;
-  }
-  QStringList getFunclist() override { return {QStringLiteral("Func_SmsHelp")}; }
-  void trigerFunc(const QString& function, const QStringList&, QStringList&) override {
-    if (function == QLatin1String("Func_SmsHelp") && c_myfrm(0)) frame_->Open();
-  }
+  HelpModule() : SingleFrameModule(QStringLiteral("Func_SmsHelp")) {}
 
  private:
-  IVedraHost* host_ = nullptr;
-  QPointer<HelpFrame> frame_;
+  vedra::modules::ModuleFrame* MakeFrame(IVedraHost* host) override { return new HelpFrame(host); }
 };
 
 #include "help_module.moc"

@@ -1,19 +1,17 @@
 // "Module6": "修改密码" of the settings tab ("Func_Funpwdupdate"). The password form is the
 // shell's own, a named object ("FormUpdatepdVedra"); this module opens it over its function
 // window, and its frame says what the form does, with a button to open it again.
-#include <vedra/module.h>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QObject>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWidget>
+
+#include "single_frame_module.h"
 
 namespace {
 
-class PasswordFrame : public QWidget {
+class PasswordFrame : public vedra::modules::ModuleFrame {
  public:
   explicit PasswordFrame(IVedraHost* host) : host_(host) {
     setObjectName(QStringLiteral("PasswordFrame"));
@@ -36,7 +34,7 @@ class PasswordFrame : public QWidget {
     connect(open, &QPushButton::clicked, this, [this] { Open(); });
   }
 
-  void Open() {
+  void Open() override {
     // The named object is the form itself, a dialog; anything else is not opened.
     auto* object = static_cast<QObject*>(host_->m(QStringLiteral("FormUpdatepdVedra")));
     auto* form = qobject_cast<QDialog*>(object);
@@ -58,25 +56,18 @@ class PasswordFrame : public QWidget {
 
 }  // namespace
 
-class PasswordModule : public QObject, public IVedraModule {
+class PasswordModule : public vedra::modules::SingleFrameModule {
   Q_OBJECT
   Q_PLUGIN_METADATA(IID VedraModule_iid FILE "password.json")
   Q_INTERFACES(IVedraModule)
 
  public:
-  void attach(IVedraHost* host) override { host_ = host; }
-  QWidget* c_myfrm(int) override {
-    if (!frame_) frame_ = new PasswordFrame(host_);
-    return frame_;
-  }
-  QStringList getFunclist() override { return {QStringLiteral("Func_Funpwdupdate")}; }
-  void trigerFunc(const QString& function, const QStringList&, QStringList&) override {
-    if (function == QLatin1String("Func_Funpwdupdate") && c_myfrm(0)) frame_->Open();
-  }
+  PasswordModule() : SingleFrameModule(QStringLiteral("Func_Funpwdupdate")) {}
 
  private:
-  IVedraHost* host_ = nullptr;
-  QPointer<PasswordFrame> frame_;
+  vedra::modules::ModuleFrame* MakeFrame(IVedraHost* host) override {
+    return new PasswordFrame(host);
+  }
 };
 
 #include "password_module.moc"

@@ -1,27 +1,24 @@
 // "Module61": "用户资料" of the settings tab ("Func_Funuserinfo"): the subscriber's record as
 // the gateway holds it (FetchUserInfo), its fourteen columns under Chinese labels, read again
 // on "刷新".
-#include <vedra/module.h>
 #include <QHeaderView>
 #include <QLabel>
-#include <QObject>
-#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QWidget>
 
 #include "contacts/dialogs/dialog_support.h"
 #include "gateway/command_codes.h"
 #include "gateway/result_messages.h"
 #include "gateway/tcp_sms_gw.h"
 #include "module_support.h"
+#include "single_frame_module.h"
 
 namespace {
 
 using vedra::modules::FromCore;
 
-class UserInfoFrame : public QWidget {
+class UserInfoFrame : public vedra::modules::ModuleFrame {
  public:
   explicit UserInfoFrame(IVedraHost* host) : host_(host) {
     setObjectName(QStringLiteral("UserInfoFrame"));
@@ -46,6 +43,9 @@ class UserInfoFrame : public QWidget {
     layout->addWidget(refresh, 0, Qt::AlignRight);
     connect(refresh, &QPushButton::clicked, this, [this] { Refresh(); });
   }
+
+  // Opened: the record is read again, as on "刷新".
+  void Open() override { Refresh(); }
 
   void Refresh() {
     const QString isdn = host_->g(QStringLiteral("isdn"));
@@ -82,25 +82,18 @@ class UserInfoFrame : public QWidget {
 
 }  // namespace
 
-class UserInfoModule : public QObject, public IVedraModule {
+class UserInfoModule : public vedra::modules::SingleFrameModule {
   Q_OBJECT
   Q_PLUGIN_METADATA(IID VedraModule_iid FILE "userinfo.json")
   Q_INTERFACES(IVedraModule)
 
  public:
-  void attach(IVedraHost* host) override { host_ = host; }
-  QWidget* c_myfrm(int) override {
-    if (!frame_) frame_ = new UserInfoFrame(host_);
-    return frame_;
-  }
-  QStringList getFunclist() override { return {QStringLiteral("Func_Funuserinfo")}; }
-  void trigerFunc(const QString& function, const QStringList&, QStringList&) override {
-    if (function == QLatin1String("Func_Funuserinfo") && c_myfrm(0)) frame_->Refresh();
-  }
+  UserInfoModule() : SingleFrameModule(QStringLiteral("Func_Funuserinfo")) {}
 
  private:
-  IVedraHost* host_ = nullptr;
-  QPointer<UserInfoFrame> frame_;
+  vedra::modules::ModuleFrame* MakeFrame(IVedraHost* host) override {
+    return new UserInfoFrame(host);
+  }
 };
 
 #include "userinfo_module.moc"

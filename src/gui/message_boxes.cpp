@@ -10,23 +10,12 @@
 namespace vedra {
 namespace {
 
-// The box in the colour of the window it belongs to (a top-level box does not inherit it).
-void TakeColour(QWidget& box, QWidget* parent) {
-  if (!parent) return;
-  const QPalette& from = parent->window()->palette();
-  QPalette pal = box.palette();
-  for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText})
-    pal.setColor(role, from.color(role));
-  box.setPalette(pal);
-}
-
 QString ChooseFile(QWidget* parent, QFileDialog::AcceptMode mode, const QString& title,
                    const QString& start, const QString& filters, QString* chosenFilter) {
   QFileDialog dialog(parent, title, start, filters);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
-  TakeColour(dialog, parent);
   if (dialog.exec() != QDialog::Accepted) return {};
   if (chosenFilter) *chosenFilter = dialog.selectedNameFilter();
   const QStringList files = dialog.selectedFiles();
@@ -52,7 +41,6 @@ bool Ask(QWidget* parent, const QString& title, const QString& text) {
   box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::No);
-  TakeColour(box, parent);
   return box.exec() == QMessageBox::Yes;
 }
 
@@ -62,7 +50,6 @@ void Inform(QWidget* parent, const QString& title, const QString& text, bool war
   box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
-  TakeColour(box, parent);
   box.exec();
 }
 

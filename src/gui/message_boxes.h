@@ -1,7 +1,8 @@
 #pragma once
 // The program's question and information boxes, one look for all: a question is answered with
-// "是" or "否" (Enter says 是, Escape 否), information is closed with "确定". They take the colour
-// of the window they belong to, like the program's other dialogs.
+// "是" or "否" (Enter says 是, Escape 否), information is closed with "确定". The main window
+// paints them in the theme as they are shown, like every question box and file dialog
+// (StandardDialogTheme in shell/theme_widgets.h).
 #include <QString>
 
 class QCoreApplication;
@@ -14,9 +15,9 @@ bool Ask(QWidget* parent, const QString& title, const QString& text);
 // Tells `text` under `title`; `warning` shows the warning icon instead of the information one.
 void Inform(QWidget* parent, const QString& title, const QString& text, bool warning = false);
 
-// A file to open or to save under, chosen in Qt's file dialog in the colour of `parent`'s window;
-// empty when the user cancels. `start` is a folder or a file (preselected); `filters` are
-// separated by ";;". `chosenFilter`, when given, receives the filter the user chose.
+// A file to open or to save under, chosen in Qt's file dialog over `parent`; empty when the user
+// cancels. `start` is a folder or a file (preselected); `filters` are separated by ";;".
+// `chosenFilter`, when given, receives the filter the user chose.
 QString ChooseFileToOpen(QWidget* parent, const QString& title, const QString& start,
                          const QString& filters);
 QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& start,

@@ -1,6 +1,7 @@
 // The program's question and information boxes, and Qt's own texts in Chinese: a question is
-// answered "是"/"否" wherever it is asked, and Qt's standard buttons and file dialog speak
-// Chinese once the translations are loaded (and stay usable, in English, without them).
+// answered "是"/"否" wherever it is asked, every box and file dialog shows in the theme colour
+// the main window keeps for them, and Qt's standard buttons and file dialog speak Chinese once
+// the translations are loaded (and stay usable, in English, without them).
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -12,6 +13,7 @@
 
 #include "message_boxes.h"
 #include "modal_answer.h"
+#include "shell/theme_widgets.h"
 
 using namespace vedra;
 
@@ -79,11 +81,9 @@ class MessageBoxesTest : public QObject {
   }
 
   // Every question has the same two answers; Enter says 是, Escape 否.
-  void askAnswersYesOrNoWithTheOwnersColour() {
+  void askAnswersYesOrNoInTheThemeColour() {
     QWidget owner;
-    QPalette pal = owner.palette();
-    pal.setColor(QPalette::Window, QColor(151, 218, 255));
-    owner.setPalette(pal);
+    StandardDialogTheme theme(QColor(151, 218, 255));
     struct Case {
       const char* how;
       QString click;
@@ -113,13 +113,11 @@ class MessageBoxesTest : public QObject {
     }
   }
 
-  // The program's file dialog: in its owner's colour, a cancel gives nothing, a file typed and
+  // The program's file dialog: in the theme colour, a cancel gives nothing, a file typed and
   // saved comes back with the filter chosen.
-  void fileDialogInTheOwnersColourGivesTheChosenFileAndFilter() {
+  void fileDialogInTheThemeColourGivesTheChosenFileAndFilter() {
     QWidget owner;
-    QPalette pal = owner.palette();
-    pal.setColor(QPalette::Window, QColor(151, 218, 255));
-    owner.setPalette(pal);
+    StandardDialogTheme theme(QColor(151, 218, 255));
     QTemporaryDir dir;
     const QString filters = QStringLiteral("Comma separated values (*.csv);;HTML file (*.htm)");
     QColor colour;
@@ -153,14 +151,19 @@ class MessageBoxesTest : public QObject {
     QCOMPARE(chosen, QStringLiteral("HTML file (*.htm)"));
   }
 
+  // Also without an owner, in the theme colour as it is when the box is shown.
   void informHasOneButtonSayingOk() {
+    StandardDialogTheme theme(QColor(151, 218, 255));
     for (bool warning : {false, true}) {
+      const QColor colour = warning ? QColor(145, 112, 112) : QColor(240, 131, 0);
+      theme.SetColour(colour);
       Seen seen;
       auto answer = Answer(seen, {}, Qt::Key_Escape);
       Inform(nullptr, QStringLiteral("导出联系人"), QStringLiteral("已导出"), warning);
       answer.reset();
       QCOMPARE(seen.buttons, QStringList{QStringLiteral("确定")});
       QCOMPARE(seen.icon, warning ? QMessageBox::Warning : QMessageBox::Information);
+      QCOMPARE(seen.colour, colour);
     }
   }
 };

@@ -1,10 +1,6 @@
 #include "shell/shell_behaviour.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QInputDialog>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -48,7 +44,8 @@ ShellBehaviour::ShellBehaviour(TFrmMainVedra& window)
       theme_(ToQColor(kDefaultThemeColour)),
       hotKeys_(CreateGlobalHotKeys()),
       magnet_(new WindowMagnet(this)),
-      autoHide_(new EdgeAutoHide(&window)) {
+      autoHide_(new EdgeAutoHide(&window)),
+      dialogTheme_(new StandardDialogTheme(theme_, this)) {
   for (const ThemePreset& preset : kThemePresets) {
     QAction* entry = window.findChild<QAction*>(preset.entry);
     if (!entry) continue;
@@ -69,9 +66,6 @@ ShellBehaviour::ShellBehaviour(TFrmMainVedra& window)
   connect(hotKeys_.get(), &IGlobalHotKeys::activated, this, &ShellBehaviour::HotKeyPressed);
   connect(window.menuBar(), &QMenuBar::triggered, this, [this] { magnet_->MenuCommand(&window_); });
   window.installEventFilter(this);
-  // Question boxes and file dialogs are made in many places, some by Qt itself: each takes the
-  // theme as it is shown, like the program's own dialogs.
-  qApp->installEventFilter(this);
 }
 
 ShellBehaviour::~ShellBehaviour() = default;
@@ -95,11 +89,6 @@ void ShellBehaviour::WatchFunctionWindows() {
 }
 
 bool ShellBehaviour::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show &&
-      (qobject_cast<QMessageBox*>(watched) || qobject_cast<QFileDialog*>(watched) ||
-       qobject_cast<QInputDialog*>(watched))) {
-    PaintWithColour(static_cast<QWidget*>(watched), theme_);
-  }
   if (watched == &window_) {
     if (event->type() == QEvent::Show && !registeredWithMagnet_) {
       registeredWithMagnet_ = magnet_->Add(&window_, nullptr);
@@ -129,6 +118,7 @@ void ShellBehaviour::ApplySetting(const std::string& name, const std::string& va
 
 void ShellBehaviour::ApplyTheme(const QColor& colour) {
   theme_ = colour;
+  dialogTheme_->SetColour(colour);
   PaintWithColour(&window_, colour);
   PaintMenuBar(window_.menuBar(), colour);
   SetNoticeColour(colour);

@@ -20,6 +20,7 @@ namespace vedra {
 class TFrmMainVedra;
 class WindowMagnet;
 class EdgeAutoHide;
+class StandardDialogTheme;
 
 class ShellBehaviour : public QObject, private ICleanupPrompt {
   Q_OBJECT
@@ -83,6 +84,7 @@ class ShellBehaviour : public QObject, private ICleanupPrompt {
   HotKeyBindings bound_;  // what hotKeys_ answers to, so that no combination serves both
   WindowMagnet* magnet_;
   EdgeAutoHide* autoHide_;
+  StandardDialogTheme* dialogTheme_;  // question boxes and file dialogs, in theme_
   bool registeredWithMagnet_ = false;
 };
 

@@ -1,6 +1,11 @@
 #include "shell/theme_widgets.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QWidget>
 
 namespace vedra {
@@ -59,6 +64,20 @@ void PaintMenuBar(QMenuBar* bar, const QColor& colour) {
   QPalette pal = bar->palette();
   pal.setColor(QPalette::ButtonText, ToQColor(TextColoursFor(colour).menuText));
   bar->setPalette(pal);
+}
+
+StandardDialogTheme::StandardDialogTheme(const QColor& colour, QObject* parent)
+    : QObject(parent), colour_(colour) {
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool StandardDialogTheme::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show &&
+      (qobject_cast<QMessageBox*>(watched) || qobject_cast<QFileDialog*>(watched) ||
+       qobject_cast<QInputDialog*>(watched))) {
+    PaintWithColour(static_cast<QWidget*>(watched), colour_);
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace vedra

@@ -1,6 +1,7 @@
 #pragma once
 // Painting a window in the theme colour, and the text drawn on it in colours that read there.
 #include <QColor>
+#include <QObject>
 
 #include "shell/theme.h"
 #include "shell/theme_colours.h"
@@ -38,5 +39,23 @@ inline void PaintWithColour(QWidget* window, const Rgb& colour) {
 }
 // The menu bar: its background and the text of its entries.
 void PaintMenuBar(QMenuBar* bar, const QColor& colour);
+
+// Paints every question box, file dialog and input dialog of the application with
+// PaintWithColour as it is shown, wherever it was made (the program's Ask and Inform, a module's
+// question, Qt's static functions), with or without an owner. Watches the application while it
+// lives; the main window keeps one in the theme colour.
+class StandardDialogTheme : public QObject {
+  Q_OBJECT
+ public:
+  explicit StandardDialogTheme(const QColor& colour, QObject* parent = nullptr);
+  // For the dialogs shown from now on.
+  void SetColour(const QColor& colour) { colour_ = colour; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QColor colour_;
+};
 
 }  // namespace vedra
