@@ -1,10 +1,12 @@
 // The contact search runs on every keystroke in the search box, so a search over the
 // subscriber's 10,000 contacts, and over 100,000, every step included (reading them from the
 // local store, matching by initials and full pinyin, the hits), should stay within 2 ms
-// (median). Beside it the first search after the contacts table changed, which reads the contacts
-// again and builds the search's index of them: the index within 48 ms at 100,000 contacts (with
-// a search of 2 ms at most, 50), and under 20 MB. The store holds another subscriber's 10,000
-// contacts as well.
+// (median). Beside it the first search after the contacts table changed: in the client the
+// change rebuilds the contacts tree, which reads the list again, and the search builds its index
+// of that list: within 50 ms at 100,000 contacts, the index itself within 48 ms and under 20 MB.
+// Also the same search when nothing read the list before it (a change by another program), and
+// the store's read alone, without limits. The store holds another subscriber's 10,000 contacts
+// as well.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 
 #include "bench_ratio.h"
 #include "contacts/contact_search.h"
+#include "contacts/contact_tree.h"
 #include "localdata/local_store.h"
 #include "platform/codec.h"
 
@@ -88,6 +91,8 @@ struct Populated {
     fs::create_directories(folder / "datas");
     store = std::make_unique<TFrameLocalDataSmsGw>(folder.string() + "/");
     std::string reply;
+    for (int g = 0; g < kGroups; ++g)
+      store->InsertGroup("g" + std::to_string(g), kOwner, "g" + std::to_string(g), "", "0", reply);
     for (const auto& [owner, seed, n] :
          {std::tuple{kOwner, 20240613u, count}, std::tuple{kOther, 7u, 10000}}) {
       // Stored in no order of their names, as contacts arrive over the years: reading them back
@@ -152,6 +157,29 @@ void SearchAfterAChange(benchmark::State& state, int count, const char* textUtf8
   Report(state, hits);
 }
 
+// The same in the client: a change through the program (an edit, a drop, an import) rebuilds the
+// contacts tree before anyone can type, and the tree reads the list the search then reads.
+void SearchAfterAChangeAndTheTree(benchmark::State& state, int count, const char* textUtf8) {
+  auto& p = Populated::Get(count);
+  const std::string text = vedra::ToGbk(textUtf8);
+  std::string reply;
+  std::size_t hits = 0;
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    p.store->UpdateContact(p.firstSerial, "", "", "", "", std::to_string(++round), "", "", "", "",
+                           "", "", "", "", reply);
+    const vedra::ContactTree tree = vedra::BuildContactTree(*p.store, kOwner);
+    if (tree.TotalContacts() != static_cast<std::size_t>(count))
+      state.SkipWithError("the tree lacks contacts");
+    state.ResumeTiming();
+    auto found = vedra::SearchStoredContacts(*p.store, kOwner, text);
+    hits = found.size();
+    benchmark::DoNotOptimize(found);
+  }
+  Report(state, hits);
+}
+
 // The parts of that first search: the store reading the list again, and the index built from it
 // (with its size, which must stay under 20 MB at 100,000 contacts).
 void ReadAfterAChange(benchmark::State& state, int count) {
@@ -203,11 +231,16 @@ const bool registered = [] {
           ->Unit(benchmark::kMicrosecond);
       vedra::bench::SetTimeLimit(name, 2e-3);
     }
-    // The whole first search is printed without a limit: most of it is the store reading the
-    // list again, which the search does not decide. What the search adds, its index, has one.
+    // The first search with nothing read before it is printed without a limit: most of it is the
+    // store reading the list again (a change by another program, which the client does not see
+    // coming). After a change through the program the tree has read the list already.
     const std::string after = "search \"zs\" after a change" + suffix;
     benchmark::RegisterBenchmark(after.c_str(), SearchAfterAChange, count, "zs")
         ->Unit(benchmark::kMillisecond);
+    const std::string afterTree = "search \"zs\" after a change and the tree's rebuild" + suffix;
+    benchmark::RegisterBenchmark(afterTree.c_str(), SearchAfterAChangeAndTheTree, count, "zs")
+        ->Unit(benchmark::kMillisecond);
+    if (count == 100000) vedra::bench::SetTimeLimit(afterTree, 50e-3);
     benchmark::RegisterBenchmark(("store read after a change" + suffix).c_str(), ReadAfterAChange,
                                  count)
         ->Unit(benchmark::kMillisecond);

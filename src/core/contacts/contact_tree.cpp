@@ -46,8 +46,6 @@ std::vector<ContactTreeGroup> StoredGroups(TFrameLocalDataSmsGw& store, std::str
   return groups;
 }
 
-constexpr std::size_t kContactColumns = 14;
-
 const std::string& Column(const ContactRecord& record, std::size_t column) {
   static const std::string empty;
   return column < record.size() ? record[column] : empty;
@@ -83,35 +81,21 @@ ContactTree BuildContactTree(TFrameLocalDataSmsGw& store, std::string_view owner
   // Without an owner the store's queries would list every subscriber's records.
   if (owner.empty()) return {};
   std::vector<ContactTreeGroup> groups = StoredGroups(store, owner, "");
-  auto contacts = std::make_shared<std::vector<ContactRecord>>();
   std::vector<std::vector<std::size_t>> members(groups.size());
-  // The records as the store holds them, for the rare record whose text holds a "#": the reply
-  // text cannot escape it, so its columns cannot be told apart there.
-  std::shared_ptr<const std::vector<ContactRecord>> exact;
-  std::unordered_map<std::string_view, const ContactRecord*> bySerial;
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    const std::string& id = groups[g].group_id;
-    // An empty id would ask for every contact of the owner.
-    if (id.empty()) continue;
-    // Group by group, as the tree shows them: each group's contacts lie close together in the
-    // store, where one read of all the owner's contacts by name would jump across the whole table
-    // and grow faster than the number of contacts.
-    std::string reply;
-    store.QueryContact(owner, id, "", "", reply);
-    std::optional<std::vector<Record>> records = QueryRecords(reply);
-    if (!records) continue;
-    for (Record& record : *records) {
-      if (record.size() != kContactColumns) {
-        if (!exact && (exact = store.OwnerContacts(owner)))
-          for (const ContactRecord& r : *exact)
-            if (!r.empty()) bySerial.emplace(r[0], &r);
-        auto same = bySerial.find(record[0]);
-        if (same == bySerial.end() || Column(*same->second, 1) != id) continue;
-        record = *same->second;
-      }
-      members[g].push_back(contacts->size());
-      contacts->push_back(std::move(record));
-    }
+  // The owner's contacts by name as the store hands them out: the list the search box reads as
+  // well, so after a change the store is read once for both, and the records are held once.
+  // Each group takes, in that order, the contacts of its id, as QueryContact lists a group's
+  // contacts; an empty id would take every contact and takes none, and a contact of a group not
+  // listed stays out of the tree.
+  std::shared_ptr<const std::vector<ContactRecord>> contacts = store.OwnerContacts(owner);
+  if (!contacts) return ContactTree(std::move(groups), nullptr, std::move(members));
+  std::unordered_map<std::string_view, std::vector<std::size_t>> groupsOfId;
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    if (!groups[g].group_id.empty()) groupsOfId[groups[g].group_id].push_back(g);
+  for (std::size_t i = 0; i < contacts->size(); ++i) {
+    const auto found = groupsOfId.find(Column((*contacts)[i], 1));
+    if (found == groupsOfId.end()) continue;
+    for (std::size_t g : found->second) members[g].push_back(i);
   }
   return ContactTree(std::move(groups), std::move(contacts), std::move(members));
 }
