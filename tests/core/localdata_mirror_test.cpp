@@ -194,3 +194,36 @@ TEST_F(LocalMirrorTest, ValuesThatDoNotFitShowTheOperationsNoticeAndChangeNothin
     EXPECT_EQ(Snapshot(), before) << c.operation << " " << c.values;
   }
 }
+
+// A change of several steps reaches the contacts file as one: another program sees all of it or
+// none of it, and work that fails on the way keeps none of its steps.
+TEST_F(LocalMirrorTest, AChangeOfSeveralStepsReachesTheFileAsOne) {
+  TFrameLocalDataSmsGw other(home.folder());
+  auto contactsSeenBy = [](TFrameLocalDataSmsGw& s) {
+    std::string reply;
+    s.QueryContact("138", "", "", "", reply);
+    return reply;
+  };
+  const std::string before = contactsSeenBy(other);
+  const Strings moved{"1:g2:13900000001", "2:g2:13900000002", "4:g9:13900000001"};
+  bool committed = store->ContactsInOneTransaction([&] {
+    EXPECT_EQ(Mirror("GroupDelT", "g1|g2|"), "");  // a batch of its own inside this one
+    EXPECT_EQ(AllContacts(), moved) << "this program sees its own steps";
+    EXPECT_EQ(contactsSeenBy(other), before) << "another program sees none of them yet";
+  });
+  EXPECT_TRUE(committed);
+  EXPECT_NE(contactsSeenBy(other), before);
+  EXPECT_EQ(contactsSeenBy(other), contactsSeenBy(*store));
+
+  committed = store->ContactsInOneTransaction([&] {
+    EXPECT_EQ(Mirror("ContactDel", "2|"), "");
+    throw std::runtime_error("the work failed half way");
+  });
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(AllContacts(), moved);
+  EXPECT_EQ(contactsSeenBy(other), contactsSeenBy(*store));
+  // The store goes on with one transaction an operation.
+  EXPECT_EQ(Mirror("ContactDel", "2|"), "");
+  EXPECT_EQ(AllContacts(), (Strings{"1:g2:13900000001", "4:g9:13900000001"}));
+  EXPECT_EQ(contactsSeenBy(other), contactsSeenBy(*store));
+}

@@ -117,21 +117,10 @@ void EditContact(TFrameLocalDataSmsGw& store, std::string_view owner, std::vecto
     store.DeleteContact(owner, v[0], v[1], v[3], reply);
 }
 
-}  // namespace
-
-std::string MirrorLocalChange(TFrameLocalDataSmsGw& store, std::string_view owner,
-                              std::string_view operation, std::string_view values) {
-  const MirrorOp* op = nullptr;
-  for (const MirrorOp& o : MirrorOps())
-    if (operation == o.name) op = &o;
-  if (!op) return {};
-  const std::vector<std::string> v = SplitFields(values);
-  bool fits = v.size() == op->count;
-  for (std::size_t i : op->required) fits = fits && !v[i].empty();
-  if (!fits) return Text(op->notice);
-
+// The store's operations for one change, in order.
+void MirrorSteps(TFrameLocalDataSmsGw& store, std::string_view owner, std::string_view name,
+                 const std::vector<std::string>& v) {
   std::string reply;
-  const std::string_view name = op->name;
   if (name == "GroupAdd") {
     store.ExecuteLocalOp(localop::kInsertGroup, Join(v), reply);
   } else if (name == "GroupEdit") {
@@ -152,6 +141,25 @@ std::string MirrorLocalChange(TFrameLocalDataSmsGw& store, std::string_view owne
   } else if (name == "ContactDel") {
     store.DeleteContact(owner, v[0], "", "", reply);
   }
+}
+
+}  // namespace
+
+std::string MirrorLocalChange(TFrameLocalDataSmsGw& store, std::string_view owner,
+                              std::string_view operation, std::string_view values) {
+  const MirrorOp* op = nullptr;
+  for (const MirrorOp& o : MirrorOps())
+    if (operation == o.name) op = &o;
+  if (!op) return {};
+  const std::vector<std::string> v = SplitFields(values);
+  bool fits = v.size() == op->count;
+  for (std::size_t i : op->required) fits = fits && !v[i].empty();
+  if (!fits) return Text(op->notice);
+
+  // A change of several steps (a group deleted with its contacts moved, a contact written anew)
+  // reaches the contacts file in one transaction: a program killed in the middle never leaves a
+  // contact deleted and not yet written again, and 200 moved contacts cost one commit, not 400.
+  store.ContactsInOneTransaction([&] { MirrorSteps(store, owner, op->name, v); });
   return {};
 }
 

@@ -58,6 +58,28 @@ std::shared_ptr<const TFrameLocalDataSmsGw::Records> TFrameLocalDataSmsGw::Owner
   }
 }
 
+bool TFrameLocalDataSmsGw::ContactsInOneTransaction(const std::function<void()>& work) {
+  std::lock_guard guard(lock_);
+  if (!FilesPresent()) {
+    work();  // every operation refuses on its own
+    return false;
+  }
+  try {
+    Contacts_DS->BeginBatch();
+  } catch (const std::exception&) {
+    work();  // one transaction each, as without a batch
+    return true;
+  }
+  try {
+    work();
+    Contacts_DS->EndBatch();
+    return true;
+  } catch (const std::exception&) {
+    Contacts_DS->AbortBatch();
+    return false;
+  }
+}
+
 void TFrameLocalDataSmsGw::ExecuteLocalOp(std::uint32_t code, std::string_view args,
                                           std::string& reply) {
   std::lock_guard guard(lock_);

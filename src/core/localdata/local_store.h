@@ -13,6 +13,7 @@
 // killed at any moment leaves every table readable with every answered change in it. Calls from
 // several threads are serialised.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -98,6 +99,13 @@ class TFrameLocalDataSmsGw {
   // store or through another program.
   std::shared_ptr<const Records> OwnerContacts(Arg owner_isdn);
 
+  // Runs work(), whose operations on contacts reach the contacts file in one transaction: each
+  // operation still takes effect whole or not at all, but all of them are committed together
+  // (one log write and sync instead of one each) and a program killed meanwhile leaves none of
+  // them. Other threads' calls wait until work() returns. False when the commit failed, and
+  // then none of work()'s changes to contacts is kept.
+  bool ContactsInOneTransaction(const std::function<void()>& work);
+
   // Inserts the records, each the fourteen columns InsertContact takes, in one transaction:
   // all of them or, on a failure, none. Replies as InsertContact does ("参数错误" when a record
   // has another number of columns, and then nothing is inserted).
@@ -109,7 +117,7 @@ class TFrameLocalDataSmsGw {
   // Whether every table file is still where it was opened.
   bool FilesPresent();
 
-  std::mutex lock_;
+  std::recursive_mutex lock_;  // recursive: ContactsInOneTransaction holds it across its work
   std::unique_ptr<localdata::TableFile> Users_DS, Groups_DS, Contacts_DS;
 
   // The last list OwnerContacts handed out, and the contacts table's stamp it was read at.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "localdata/local_store_error.h"
 
@@ -18,7 +19,17 @@ namespace vedra::localdata {
 namespace fs = std::filesystem;
 namespace {
 
-enum Key : std::uint64_t { kBegin = 1, kCommit, kRollback, kDataVersion, kBeginRead, kEndRead };
+enum Key : std::uint64_t {
+  kBegin = 1,
+  kCommit,
+  kRollback,
+  kDataVersion,
+  kBeginRead,
+  kEndRead,
+  kSavepoint,
+  kRelease,
+  kRollbackTo
+};
 
 // The files hold the subscriber's password: nobody but the owner may read them, not even for a
 // moment while a new file is still empty (an early reader could keep its descriptor open).
@@ -129,16 +140,40 @@ bool TableFile::Exists() const {
 }
 
 void TableFile::Begin() {
-  Statement& s = Prepared(kBegin, [] { return "BEGIN IMMEDIATE"; });
+  Statement& s = batch_ ? Prepared(kSavepoint, [] { return "SAVEPOINT operation"; })
+                        : Prepared(kBegin, [] { return "BEGIN IMMEDIATE"; });
   StatementUse use(s);
   s.Run();
 }
 
 void TableFile::Commit() {
-  Statement& s = Prepared(kCommit, [] { return "COMMIT"; });
+  Statement& s = batch_ ? Prepared(kRelease, [] { return "RELEASE operation"; })
+                        : Prepared(kCommit, [] { return "COMMIT"; });
   StatementUse use(s);
   s.Run();
   ++stamp_;
+}
+
+void TableFile::BeginBatch() {
+  if (batch_) throw SqliteError(SQLITE_MISUSE, "a batch inside a batch");
+  Statement& s = Prepared(kBegin, [] { return "BEGIN IMMEDIATE"; });
+  StatementUse use(s);
+  s.Run();
+  batch_ = true;
+}
+
+void TableFile::EndBatch() {
+  Statement& s = Prepared(kCommit, [] { return "COMMIT"; });
+  StatementUse use(s);
+  s.Run();
+  batch_ = false;  // each operation's release has moved the stamp already
+}
+
+void TableFile::AbortBatch() noexcept {
+  if (!batch_) return;
+  batch_ = false;
+  Rollback();
+  ++stamp_;  // the operations' releases told of changes that are now undone
 }
 
 void TableFile::BeginRead() {
@@ -173,6 +208,16 @@ std::uint64_t TableFile::ChangeStamp() {
 void TableFile::Rollback() noexcept {
   if (sqlite3_get_autocommit(db_->handle())) return;
   try {
+    if (batch_) {
+      // The operation's savepoint only; the batch goes on. ROLLBACK TO keeps the savepoint.
+      for (auto [key, sql] : {std::pair{kRollbackTo, "ROLLBACK TO operation"},
+                              std::pair{kRelease, "RELEASE operation"}}) {
+        Statement& s = Prepared(key, [sql] { return sql; });
+        StatementUse use(s);
+        s.Run();
+      }
+      return;
+    }
     Statement& s = Prepared(kRollback, [] { return "ROLLBACK"; });
     StatementUse use(s);
     s.Run();

@@ -34,15 +34,28 @@ class TableFile {
     return it->second;
   }
 
+  // One operation's transaction; inside a batch, a savepoint of the batch's transaction, so
+  // that the operation still takes effect whole or not at all.
   void Begin();
   void Commit();
-  // Undoes an open transaction; harmless without one.
+  // Undoes an open transaction (inside a batch: the operation's savepoint); harmless without one.
   void Rollback() noexcept;
+
+  // The operations between BeginBatch and EndBatch reach the file in one transaction: one
+  // commit for all (one log write and sync instead of one each), and a program killed before
+  // EndBatch leaves none of them. AbortBatch undoes them all; harmless without a batch.
+  void BeginBatch();
+  void EndBatch();
+  void AbortBatch() noexcept;
 
   // Runs work(), whose statements only read, on one state of the file: a commit of another
   // program between two of them is not seen. Changes nothing, so the change stamp stays.
   template <typename Work>
   void Read(Work work) {
+    if (batch_) {  // the batch's transaction already holds one state
+      work();
+      return;
+    }
     BeginRead();
     try {
       work();
@@ -70,6 +83,7 @@ class TableFile {
   std::unique_ptr<Database> db_;
   std::unordered_map<std::uint64_t, Statement> statements_;
   std::uint64_t stamp_ = 0;
+  bool batch_ = false;
   std::int64_t othersVersion_ = -1;
 };
 
