@@ -138,8 +138,10 @@ void SearchStored(benchmark::State& state, int count, std::string text) {
 }
 
 // A contact's remark changes (as a synchronisation would) before every search: the store reads
-// the list again and the search builds its index anew.
-void SearchAfterAChange(benchmark::State& state, int count, const char* textUtf8) {
+// the list again and the search builds its index anew. With `treeFirst`, as in the client: a
+// change through the program (an edit, a drop, an import) rebuilds the contacts tree before
+// anyone can type, and the tree reads the list the search then finds.
+void SearchAfterAChange(benchmark::State& state, int count, const char* textUtf8, bool treeFirst) {
   auto& p = Populated::Get(count);
   const std::string text = vedra::ToGbk(textUtf8);
   std::string reply;
@@ -149,28 +151,8 @@ void SearchAfterAChange(benchmark::State& state, int count, const char* textUtf8
     state.PauseTiming();
     p.store->UpdateContact(p.firstSerial, "", "", "", "", std::to_string(++round), "", "", "", "",
                            "", "", "", "", reply);
-    state.ResumeTiming();
-    auto found = vedra::SearchStoredContacts(*p.store, kOwner, text);
-    hits = found.size();
-    benchmark::DoNotOptimize(found);
-  }
-  Report(state, hits);
-}
-
-// The same in the client: a change through the program (an edit, a drop, an import) rebuilds the
-// contacts tree before anyone can type, and the tree reads the list the search then reads.
-void SearchAfterAChangeAndTheTree(benchmark::State& state, int count, const char* textUtf8) {
-  auto& p = Populated::Get(count);
-  const std::string text = vedra::ToGbk(textUtf8);
-  std::string reply;
-  std::size_t hits = 0;
-  int round = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    p.store->UpdateContact(p.firstSerial, "", "", "", "", std::to_string(++round), "", "", "", "",
-                           "", "", "", "", reply);
-    const vedra::ContactTree tree = vedra::BuildContactTree(*p.store, kOwner);
-    if (tree.TotalContacts() != static_cast<std::size_t>(count))
+    if (treeFirst &&
+        vedra::BuildContactTree(*p.store, kOwner).TotalContacts() != std::size_t(count))
       state.SkipWithError("the tree lacks contacts");
     state.ResumeTiming();
     auto found = vedra::SearchStoredContacts(*p.store, kOwner, text);
@@ -235,10 +217,10 @@ const bool registered = [] {
     // store reading the list again (a change by another program, which the client does not see
     // coming). After a change through the program the tree has read the list already.
     const std::string after = "search \"zs\" after a change" + suffix;
-    benchmark::RegisterBenchmark(after.c_str(), SearchAfterAChange, count, "zs")
+    benchmark::RegisterBenchmark(after.c_str(), SearchAfterAChange, count, "zs", false)
         ->Unit(benchmark::kMillisecond);
     const std::string afterTree = "search \"zs\" after a change and the tree's rebuild" + suffix;
-    benchmark::RegisterBenchmark(afterTree.c_str(), SearchAfterAChangeAndTheTree, count, "zs")
+    benchmark::RegisterBenchmark(afterTree.c_str(), SearchAfterAChange, count, "zs", true)
         ->Unit(benchmark::kMillisecond);
     if (count == 100000) vedra::bench::SetTimeLimit(afterTree, 50e-3);
     benchmark::RegisterBenchmark(("store read after a change" + suffix).c_str(), ReadAfterAChange,
