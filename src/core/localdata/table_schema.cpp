@@ -79,7 +79,11 @@ TableSchema MakeContacts() {
       "(owner_isdn, group_id, member_name)",
       "CREATE INDEX IF NOT EXISTS Contacts_DS_owner ON Contacts_DS (owner_isdn, member_name)",
       "CREATE INDEX IF NOT EXISTS Contacts_DS_serial ON Contacts_DS (record_sn, owner_isdn, "
-      "member_name)"};
+      "member_name)",
+      // The mirror drops a number's other records in a group (a move, an edit, a group deleted
+      // into another): one lookup each, where the group index walked the group's rows.
+      "CREATE INDEX IF NOT EXISTS Contacts_DS_number ON Contacts_DS "
+      "(owner_isdn, group_id, member_isdn)"};
   return s;
 }
 
